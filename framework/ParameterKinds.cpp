@@ -1,0 +1,75 @@
+#include "ParameterKinds.h"
+
+namespace quillon
+{
+
+DecibelsParameter::DecibelsParameter (const juce::String& parameterID, const juce::String& parameterName,
+                                      float defaultReal, float rangeStart, float rangeEnd,
+                                      float interval, float skew)
+    : ZezAudioParameter (parameterID, parameterName, defaultReal, rangeStart, rangeEnd, interval, skew),
+      minusInfinityDb (rangeStart < -45.0f ? rangeStart : -95.0f)
+{
+}
+
+juce::String DecibelsParameter::getText (float, int) const
+{
+    auto db = getRealValue();
+
+    if (displayInverted)
+        db = range.start - db;
+
+    return juce::Decibels::toString (db, 2, minusInfinityDb, true, {});
+}
+
+float DecibelsParameter::getValueForText (const juce::String& text) const
+{
+    const auto trimmed = text.trim();
+    auto db = trimmed.startsWithIgnoreCase ("-inf") ? minusInfinityDb : trimmed.getFloatValue();
+
+    if (displayInverted)
+        db = range.start - db;
+
+    return normalisedFromReal (db);
+}
+
+PercentParameter::PercentParameter (const juce::String& parameterID, const juce::String& parameterName,
+                                    float defaultReal, float rangeStart, float rangeEnd,
+                                    float interval, float skew)
+    : ZezAudioParameter (parameterID, parameterName, defaultReal, rangeStart, rangeEnd, interval, skew)
+{
+}
+
+juce::String PercentParameter::getText (float, int) const
+{
+    return juce::String (getValue() * 100.0f, 1) + "%";
+}
+
+float PercentParameter::getValueForText (const juce::String& text) const
+{
+    return clampNormalised (text.trim().getFloatValue() / 100.0f);
+}
+
+OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::String& parameterName)
+    : ZezAudioParameter (parameterID, parameterName, 0.0f, 0.0f, 1.0f)
+{
+}
+
+juce::String OnOffParameter::getText (float, int) const
+{
+    return getValue() != 0.0f ? "On" : "Off";
+}
+
+float OnOffParameter::getValueForText (const juce::String& text) const
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.equalsIgnoreCase ("on"))
+        return 1.0f;
+
+    if (trimmed.equalsIgnoreCase ("off"))
+        return 0.0f;
+
+    return trimmed.getFloatValue() != 0.0f ? 1.0f : 0.0f;
+}
+
+} // namespace quillon

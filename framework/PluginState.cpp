@@ -1,0 +1,240 @@
+#include "PluginState.h"
+#include "ZezAudioProcessor.h"
+
+namespace quillon
+{
+
+PluginState::PluginState (ZezAudioProcessor& owner)
+    : processor (owner),
+      placeholderParameter (std::make_unique<ZezAudioParameter> ("dummy", "dum", 0.0f, 0.0f, 1.0f))
+{
+    parameters.ensureStorageAllocated (300);
+    properties.set ("uiRatio", 1.0);
+}
+
+PluginState::~PluginState() = default;
+
+void PluginState::addParameter (ZezAudioParameter* parameter)
+{
+    processor.addParameter (parameter);
+    parameters.add (parameter);
+    parameter->addListener (this);
+}
+
+ZezAudioParameter* PluginState::findParameter (const juce::String& identifier) const
+{
+    for (auto* parameter : parameters)
+        if (parameter->getIdentifier() == identifier)
+            return parameter;
+
+    return placeholderParameter.get();
+}
+
+int PluginState::addValueCallback (const juce::String& identifier, std::function<void (float)> callback)
+{
+    auto* parameter = findParameter (identifier);
+    parameter->addValueCallback (std::move (callback));
+    return parameter->modulationDestination;
+}
+
+void PluginState::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void PluginState::removeListener (Listener* listener)
+{
+    listeners.removeAllInstancesOf (listener);
+}
+
+std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
+{
+    auto xml = std::make_unique<juce::XmlElement> ("PluginState");
+
+    if (presetName.isNotEmpty())
+        xml->setAttribute ("preset", presetName);
+
+    if (bankName.isNotEmpty())
+        xml->setAttribute ("bank", bankName);
+
+    xml->setAttribute ("PresetVersion", presetVersion);
+
+    for (auto* parameter : parameters)
+        xml->setAttribute (parameter->getIdentifier(), (double) parameter->getValue());
+
+    for (auto* entry : textValues)
+        xml->setAttribute (entry->name, entry->value);
+
+    return xml;
+}
+
+void PluginState::loadStateXml (const juce::XmlElement* xml)
+{
+    if (xml == nullptr || ! xml->hasTagName ("PluginState"))
+        return;
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->stateAboutToLoad();
+
+    presetName = xml->getStringAttribute ("preset");
+    bankName = xml->getStringAttribute ("bank");
+    loadedPresetVersion = xml->getIntAttribute ("PresetVersion", 0);
+
+    processor.suspendProcessing (true);
+
+    for (auto* entry : textValues)
+    {
+        entry->value = xml->getStringAttribute (entry->name, entry->defaultValue);
+
+        for (auto& listener : entry->listeners)
+            listener (entry->value, entry->name);
+    }
+
+    for (auto* parameter : parameters)
+    {
+        const auto& identifier = parameter->getIdentifier();
+        auto x = (float) xml->getDoubleAttribute (identifier, (double) parameter->getDefaultValue());
+
+        // Out-of-range values are kept as they are; only a non-number falls back.
+        if (! std::isfinite (x))
+            x = parameter->getDefaultValue();
+
+        if (loadedPresetVersion == 0)
+            x = processor.convertLegacyValue (identifier, x);
+
+        parameter->setValue (x);
+    }
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->stateLoaded();
+
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails()
+                                     .withLatencyChanged (true)
+                                     .withParameterInfoChanged (true)
+                                     .withProgramChanged (true));
+    processor.suspendProcessing (false);
+}
+
+namespace
+{
+    constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
+
+    /** JUCE's parser accepts a document that simply stops; a cut-off state must not
+        half-apply, so the root element has to be closed as well. */
+    std::unique_ptr<juce::XmlElement> parseCompleteDocument (const juce::String& text)
+    {
+        juce::XmlDocument document (text);
+        auto xml = document.getDocumentElement();
+
+        if (xml == nullptr || document.getLastParseError().isNotEmpty())
+            return nullptr;
+
+        const auto tail = text.trimEnd();
+        const auto closed = tail.endsWith ("</" + xml->getTagName() + ">")
+                            || (xml->getNumChildElements() == 0 && tail.endsWith ("/>"));
+
+        return closed ? std::move (xml) : nullptr;
+    }
+}
+
+void PluginState::writeStateBinary (const juce::XmlElement& xml, juce::MemoryBlock& dest)
+{
+    // The declaration runs straight into the element, as hosts have always stored it.
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      + xml.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    dest.reset();
+    juce::MemoryOutputStream out (dest, false);
+    out.writeInt ((int) blobMagic);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+}
+
+std::unique_ptr<juce::XmlElement> PluginState::readStateBinary (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != blobMagic)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    return parseCompleteDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8)));
+}
+
+std::unique_ptr<juce::XmlElement> PluginState::loadStateBinary (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+
+    auto xml = readStateBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName ("PluginState"))
+        return nullptr;
+
+    loadStateXml (xml.get());
+    return xml;
+}
+
+PluginState::TextValue* PluginState::findTextValue (const juce::String& name) const
+{
+    for (auto* entry : textValues)
+        if (entry->name == name)
+            return entry;
+
+    return nullptr;
+}
+
+void PluginState::setTextValue (const juce::String& name, const juce::String& value)
+{
+    if (auto* entry = findTextValue (name))
+        entry->value = value;
+    else
+        textValues.add (new TextValue { name, value, value, {} });
+}
+
+juce::String PluginState::getTextValue (const juce::String& name) const
+{
+    if (auto* entry = findTextValue (name))
+        return entry->value;
+
+    return {};
+}
+
+void PluginState::addTextValueListener (const juce::String& name,
+                                        std::function<void (const juce::String&, const juce::String&)> listener)
+{
+    if (findTextValue (name) == nullptr)
+        setTextValue (name, {});
+
+    findTextValue (name)->listeners.push_back (std::move (listener));
+}
+
+void PluginState::setProperty (const juce::Identifier& name, const juce::var& value)
+{
+    properties.set (name, value);
+}
+
+juce::var PluginState::getProperty (const juce::Identifier& name) const
+{
+    return properties[name];
+}
+
+LevelMeter* PluginState::addMeter (std::unique_ptr<LevelMeter> meter)
+{
+    return meters.add (meter.release());
+}
+
+LevelMeter* PluginState::findMeter (const juce::String& name) const
+{
+    for (auto* meter : meters)
+        if (meter->getName() == name)
+            return meter;
+
+    return nullptr;
+}
+
+} // namespace quillon

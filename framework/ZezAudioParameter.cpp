@@ -1,0 +1,134 @@
+#include "ZezAudioParameter.h"
+
+namespace quillon
+{
+
+ZezAudioParameter::ZezAudioParameter (const juce::String& parameterID, const juce::String& parameterName,
+                                      float defaultRealValue, float rangeStart, float rangeEnd,
+                                      float interval, float skew)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterID, 1 }, parameterName),
+      range (rangeStart, rangeEnd, interval, skew, false),
+      defaultValue (clampNormalised (range.convertTo0to1 (defaultRealValue))),
+      value (defaultValue)
+{
+    valueCallbacks.ensureStorageAllocated (32);
+}
+
+ZezAudioParameter::~ZezAudioParameter()
+{
+    cancelPendingUpdate();
+}
+
+float ZezAudioParameter::getValue() const
+{
+    return (float) value.load();
+}
+
+void ZezAudioParameter::setValue (float newValue)
+{
+    if (ignoreSetValue)
+        return;
+
+    if (newValue == getValue())
+        return;
+
+    suppressControlCallbacks = true;
+    value.store ((double) newValue);
+
+    const auto realValue = getRealValue();
+    for (auto& callback : valueCallbacks)
+        callback (realValue);
+
+    if (refreshControlsOnChange)
+        triggerAsyncUpdate();
+}
+
+float ZezAudioParameter::getDefaultValue() const { return defaultValue; }
+
+juce::String ZezAudioParameter::getName (int) const { return name; }
+
+juce::String ZezAudioParameter::getLabel() const { return {}; }
+
+float ZezAudioParameter::getRealValue() const
+{
+    const auto normalised = getValue();
+
+    if (textConverter != nullptr)
+        return textConverter->getRealValue (normalised);
+
+    return range.convertFrom0to1 (clampNormalised (normalised));
+}
+
+float ZezAudioParameter::normalisedFromReal (float realValue) const
+{
+    if (std::isnan (realValue))
+        return 0.0f;
+
+    return clampNormalised (range.convertTo0to1 (juce::jlimit (range.start, range.end, realValue)));
+}
+
+juce::String ZezAudioParameter::getText (float, int) const
+{
+    if (firstSlider != nullptr && ! firstSlider->isEnabled())
+        return "Disabled";
+
+    if (textConverter != nullptr)
+        return textConverter->getText (getValue());
+
+    if (firstComboBox != nullptr)
+        return firstComboBox->getText();
+
+    const auto realValue = getRealValue();
+
+    if (useChoiceTexts)
+        return choiceTexts[juce::roundToInt (realValue)];
+
+    return juce::String (realValue, 2);
+}
+
+float ZezAudioParameter::getValueForText (const juce::String& text) const
+{
+    const auto trimmed = text.trim();
+
+    if (useChoiceTexts && choiceTexts.contains (trimmed))
+        return normalisedFromReal ((float) choiceTexts.indexOf (trimmed));
+
+    return normalisedFromReal (trimmed.getFloatValue());
+}
+
+void ZezAudioParameter::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    listeners.addIfNotAlreadyThere (listener);
+    listener->parameterUpdated (this);
+}
+
+void ZezAudioParameter::removeListener (Listener* listener)
+{
+    listeners.removeAllInstancesOf (listener);
+}
+
+void ZezAudioParameter::addValueCallback (std::function<void (float)> callback)
+{
+    valueCallbacks.add (callback);
+    callback (getRealValue());
+}
+
+void ZezAudioParameter::setTextConverter (std::unique_ptr<ParameterTextConverter> converter)
+{
+    textConverter = std::move (converter);
+}
+
+void ZezAudioParameter::handleAsyncUpdate()
+{
+    suppressControlCallbacks = true;
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->parameterUpdated (this);
+
+    suppressControlCallbacks = false;
+}
+
+} // namespace quillon

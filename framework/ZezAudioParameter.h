@@ -1,0 +1,110 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace quillon
+{
+
+/** Clamps to 0..1; NaN becomes 0 so a bad text or document can't poison a value. */
+inline float clampNormalised (float v) noexcept
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+/** Supplies a parameter's text and real value in place of its range mapping. */
+struct ParameterTextConverter
+{
+    virtual ~ParameterTextConverter() = default;
+    virtual juce::String getText (float normalisedValue) const = 0;
+    virtual float getRealValue (float normalisedValue) const = 0;
+};
+
+/**
+    A host-automatable parameter. It stores a normalised value (0..1), maps it
+    onto a linear or skewed real range, and hands the real value to value
+    callbacks on whichever thread changed it.
+
+    The host sees the identifier as the parameter's ID, so LV2 and VST3 hosts
+    get stable, distinct IDs.
+*/
+class ZezAudioParameter : public juce::AudioProcessorParameterWithID,
+                          private juce::AsyncUpdater
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** Message thread: after each control refresh and once when added. */
+        virtual void parameterUpdated (ZezAudioParameter*) = 0;
+        virtual void contextMenuItemChosen (ZezAudioParameter*, int /*itemId*/) {}
+    };
+
+    /** The default is in real units; it is stored normalised and clamped. */
+    ZezAudioParameter (const juce::String& parameterID, const juce::String& name,
+                       float defaultValue, float rangeStart, float rangeEnd,
+                       float interval = 0.0f, float skew = 1.0f);
+    ~ZezAudioParameter() override;
+
+    float getValue() const override;
+    /** Any thread. Stores the value, runs the value callbacks on the calling
+        thread and schedules the control refresh on the message thread. */
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    /** Describes the current value; both arguments are ignored. */
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    /** The inverse of getText: a displayed text back to a normalised value, clamped to 0..1. */
+    float getValueForText (const juce::String& text) const override;
+
+    virtual float getRealValue() const;
+
+    const juce::String& getIdentifier() const noexcept { return paramID; }
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    /** Appends the callback and calls it at once with the current real value. */
+    void addValueCallback (std::function<void (float)> callback);
+
+    void setTextConverter (std::unique_ptr<ParameterTextConverter>);
+
+    int midiController = -1;
+    bool showPopupOnHover = true;
+    int modulationDestination = 0;
+    juce::Slider* firstSlider = nullptr;
+    juce::ComboBox* firstComboBox = nullptr;
+    juce::StringArray choiceTexts;
+    bool useChoiceTexts = false;
+    bool comboIdsFromOne = false;
+    bool contextMenuEnabled = true;
+    std::atomic<bool> ignoreSetValue { false };
+    std::atomic<bool> suppressControlCallbacks { false };
+    std::atomic<bool> refreshControlsOnChange { true };
+
+protected:
+    /** A real value (clamped to the range) as a normalised value. */
+    float normalisedFromReal (float realValue) const;
+
+    std::unique_ptr<ParameterTextConverter> textConverter;
+    const juce::NormalisableRange<float> range;
+    const float defaultValue;
+
+private:
+    void handleAsyncUpdate() override;
+
+    // Written from host threads and read from any: a plain atomic, not a juce::Value.
+    std::atomic<double> value;
+    juce::Array<Listener*> listeners;
+    juce::Array<std::function<void (float)>> valueCallbacks;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioParameter)
+};
+
+} // namespace quillon

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PluginState.h"
+
+namespace quillon
+{
+
+/**
+    Base processor of the framework: an "Input" and an "Output" bus, the
+    plug-in state, and the host blob (JUCE's binary XML envelope around the
+    state document).
+*/
+class ZezAudioProcessor : public juce::AudioProcessor,
+                          public PluginState::Listener
+{
+public:
+    ZezAudioProcessor();
+    ~ZezAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return state.getPresetName(); }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Maps a value stored by an older version; documents without "PresetVersion" go through it. */
+    virtual float convertLegacyValue (const juce::String& parameterID, float value);
+
+    void stateLoaded() override {}
+
+    PluginState state;
+    /** The editor's last size; 0 while unknown. */
+    int uiWidth = 0, uiHeight = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioProcessor)
+};
+
+} // namespace quillon

@@ -1,0 +1,10 @@
+# The plug-in's identity, in one place. File and bundle names carry no spaces
+# (lilv rejects a manifest path with a space); hosts show PLUGIN_NAME.
+set(KT40_PLUGIN_NAME       "Quillon KT-40 Compressor")
+set(KT40_PRODUCT_FILE_NAME "QuillonKT40Compressor")
+set(KT40_COMPANY_NAME      "Quillon Audio")
+set(KT40_MANUFACTURER_CODE "Quil")
+set(KT40_PLUGIN_CODE       "Kvtr")
+set(KT40_VERSION           "1.3.0")
+set(KT40_BUNDLE_ID         "com.QuillonAudio.QuillonKT40Compressor")
+set(KT40_LV2_URI           "https://quillonaudio.com/plugins/kt40-compressor")

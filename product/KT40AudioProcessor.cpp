@@ -1,0 +1,184 @@
+#include "KT40AudioProcessor.h"
+#include "ParameterIds.h"
+
+namespace
+{
+    float gainFromDecibels (float dB) noexcept
+    {
+        return (float) std::pow (10.0, (double) dB / 20.0);
+    }
+}
+
+KT40AudioProcessor::KT40AudioProcessor()
+{
+    inputGain.setCurrentAndTargetValue (0.0f);
+
+    addParameters();
+
+    inputMeter = state.addMeter (std::make_unique<quillon::LevelMeter> ("InputMeter"));
+    outputMeter = state.addMeter (std::make_unique<quillon::LevelMeter> ("OutputMeter"));
+
+    addValueCallbacks();
+    applySettings();
+}
+
+KT40AudioProcessor::~KT40AudioProcessor() = default;
+
+void KT40AudioProcessor::addParameters()
+{
+    using namespace quillon;
+
+    state.addParameter (new DecibelsParameter (ParameterIds::input, "Input Gain", 0.0f, -24.0f, 24.0f));
+    state.addParameter (new OnOffParameter (ParameterIds::limit, "Mode"));
+    state.addParameter (new PercentParameter (ParameterIds::distort, "Total Harmonic Distortion", 0.0f, 0.0f, 0.5f));
+    state.addParameter (new DecibelsParameter (ParameterIds::makeup, "Make up Gain", 0.0f, 0.0f, 24.0f));
+
+    auto* threshold = new DecibelsParameter (ParameterIds::thresh, "Threshold", -24.0f, -24.0f, 0.0f);
+    threshold->displayInverted = true;
+    state.addParameter (threshold);
+
+    state.addParameter (new OnOffParameter ("bypass", "Bypass"));
+    state.addParameter (new PercentParameter (ParameterIds::spare1, "Not used", 0.0f, 0.0f, 1.0f));
+    state.addParameter (new PercentParameter (ParameterIds::spare2, "Not used", 0.0f, 0.0f, 1.0f));
+    state.addParameter (new PercentParameter (ParameterIds::spare3, "Not used", 1.0f, 0.0f, 1.0f));
+}
+
+void KT40AudioProcessor::addValueCallbacks()
+{
+    state.addValueCallback ("bypass", [this] (float x) { bypassed = x != 0.0f; });
+    state.addValueCallback (ParameterIds::makeup, [this] (float x) { outputGain = gainFromDecibels (x); });
+    state.addValueCallback (ParameterIds::limit, [this] (float x) { limitMode = x != 0.0f; });
+    // The knob runs from threshold 0 dB (x = -24) down to -24 dB (x = 0).
+    state.addValueCallback (ParameterIds::thresh, [this] (float x) { thresholdDb = -24.0f - x; });
+    state.addValueCallback (ParameterIds::distort, [this] (float x) { thdAmount = x; });
+    state.addValueCallback (ParameterIds::input, [this] (float x) { inputGainTarget = gainFromDecibels (x); });
+}
+
+void KT40AudioProcessor::applySettings() noexcept
+{
+    inputGain.setTargetValue (inputGainTarget.load());
+
+    const auto limit = limitMode.load();
+    if (limit != appliedLimitMode)
+    {
+        appliedLimitMode = limit;
+        compressor.setMode (limit);
+    }
+
+    const auto threshold = thresholdDb.load();
+    if (threshold != appliedThresholdDb)
+    {
+        appliedThresholdDb = threshold;
+        compressor.setThreshold (threshold);
+    }
+
+    const auto thd = thdAmount.load();
+    if (thd != appliedThdAmount)
+    {
+        appliedThdAmount = thd;
+        saturation.setAmount (thd);
+    }
+    saturationEnabled = thd > 0.0f;
+}
+
+void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
+{
+    compressor.prepare (newSampleRate);
+    sampleRate = newSampleRate;
+
+    applySettings();
+    inputGain.reset (sampleRate, 0.02);
+
+    saturation.prepare (sampleRate);
+    hostHighPass.prepare (sampleRate);
+}
+
+void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    if (bypassed || numSamples <= 0 || numChannels <= 0)
+        return;
+
+    applySettings();
+
+    float* io[2] {};
+    for (int start = 0; start < numSamples; start += kMaxBlockSize)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            io[ch] = buffer.getWritePointer (ch, start);
+
+        processChunk (io, numChannels, juce::jmin (kMaxBlockSize, numSamples - start));
+    }
+}
+
+void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int numSamples) noexcept
+{
+    hostHighPass.process (io, numChannels, numSamples);
+
+    const auto bytes = (size_t) numSamples * sizeof (float);
+    std::memcpy (workLeft, io[0], bytes);
+    std::memcpy (workRight, io[numChannels > 1 ? 1 : 0], bytes);
+
+    if (saturationEnabled)
+        saturation.process (workChannels, numChannels, numSamples);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto g = inputGain.getNextValue();
+        workLeft[k] *= g;
+        workRight[k] *= g;
+    }
+
+    if (getActiveEditor() != nullptr)
+        inputMeter->pushSamples (workLeft, workRight, numSamples);
+
+    compressor.process (workChannels, numChannels, numSamples);
+
+    const auto makeup = outputGain.load();
+    for (int k = 0; k < numSamples; ++k)
+    {
+        workLeft[k] *= makeup;
+        workRight[k] *= makeup;
+    }
+
+    std::memcpy (io[0], workLeft, bytes);
+    if (numChannels > 1)
+        std::memcpy (io[1], workRight, bytes);
+
+    if (getActiveEditor() != nullptr)
+        outputMeter->pushBuffer (juce::AudioBuffer<float> (io, numChannels, numSamples));
+}
+
+bool KT40AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* KT40AudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void KT40AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    ZezAudioProcessor::getStateInformation (destData);
+}
+
+void KT40AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    ZezAudioProcessor::setStateInformation (data, sizeInBytes);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KT40AudioProcessor();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "framework/ParameterKinds.h"
+#include "framework/ZezAudioProcessor.h"
+#include "product/dsp/CompressorCore.h"
+#include "product/dsp/HighPassChain.h"
+#include "product/dsp/SaturationStage.h"
+
+#include <atomic>
+
+/**
+    The compressor plug-in: 20 Hz high-pass, optional saturation, input gain,
+    compressor, make-up gain.
+
+    Parameter callbacks may run on any thread. They only store single values
+    in atomics; the audio thread takes them once at the start of each block
+    and is the only one that touches the DSP objects, so no block ever sees a
+    half-written setting.
+*/
+class KT40AudioProcessor : public quillon::ZezAudioProcessor
+{
+public:
+    static constexpr int kMaxBlockSize = 16384;
+
+    KT40AudioProcessor();
+    ~KT40AudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+private:
+    void addParameters();
+    void addValueCallbacks();
+    /** Audio thread (or prepare): takes the latest parameter values into the DSP objects. */
+    void applySettings() noexcept;
+    void processChunk (float* const* io, int numChannels, int numSamples) noexcept;
+
+    CompressorCore compressor;
+    quillon::LevelMeter* inputMeter = nullptr;
+    quillon::LevelMeter* outputMeter = nullptr;
+
+    // Written by the value callbacks, read by the audio thread.
+    std::atomic<bool> bypassed { false };
+    std::atomic<float> inputGainTarget { 1.0f };
+    std::atomic<float> outputGain { 1.0f };
+    std::atomic<bool> limitMode { false };
+    std::atomic<float> thresholdDb { 0.0f };
+    std::atomic<float> thdAmount { 0.0f };
+
+    // Owned by the audio thread.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGain;
+    double sampleRate = 44100.0;
+    bool saturationEnabled = false;
+    bool appliedLimitMode = false;
+    float appliedThresholdDb = 0.0f;
+    float appliedThdAmount = 0.0f;
+
+    float workLeft[kMaxBlockSize] {};
+    float workRight[kMaxBlockSize] {};
+    float* workChannels[2] { workLeft, workRight };
+
+    SaturationStage saturation;
+    HighPassChain hostHighPass;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KT40AudioProcessor)
+};

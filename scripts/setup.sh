@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian 12. Run as root or with sudo.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config python3
+    juce-modules-source                      # JUCE 7.0.5 with its CMake config; pulls X11, ALSA, freetype
+    libgtest-dev libgmock-dev libbenchmark-dev
+    lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
+    xvfb                                     # a display for GUI tests
+)
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    "${as_root[@]}" apt-get update
+    # jackd2 asks about realtime priority unless told not to.
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi

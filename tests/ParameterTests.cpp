@@ -1,0 +1,191 @@
+#include "ProcessorHarness.h"
+
+#include "framework/ParameterKinds.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using testing_support::Harness;
+
+namespace
+{
+    std::unique_ptr<ZezAudioParameter> makeDb (float start, float end, bool inverted = false)
+    {
+        auto p = std::make_unique<DecibelsParameter> ("p", "P", start, start, end);
+        p->displayInverted = inverted;
+        return p;
+    }
+
+    std::unique_ptr<ZezAudioParameter> makePercent (float end)
+    {
+        return std::make_unique<PercentParameter> ("p", "P", 0.0f, 0.0f, end);
+    }
+
+    std::unique_ptr<ZezAudioParameter> makeOnOff()
+    {
+        return std::make_unique<OnOffParameter> ("p", "P");
+    }
+}
+
+TEST (ParameterText, KindsDescribeTheCurrentValue)
+{
+    struct Case { std::function<std::unique_ptr<ZezAudioParameter>()> make; float normalised; const char* text; };
+
+    const Case cases[] = {
+        { [] { return makeDb (-24, 24); },        0.5f,    "+0.00 dB" },
+        { [] { return makeDb (-24, 24); },        0.0f,    "-24.00 dB" },
+        { [] { return makeDb (-24, 24); },        1.0f,    "+24.00 dB" },
+        { [] { return makeDb (-24, 24); },        (24.0f - 12.1f) / 48.0f, "-12.10 dB" },
+        { [] { return makeDb (-24, 0, true); },   0.0f,    "+0.00 dB" },
+        { [] { return makeDb (-24, 0, true); },   1.0f,    "-24.00 dB" },
+        { [] { return makeDb (-24, 0, true); },   0.5f,    "-12.00 dB" },
+        { [] { return makeDb (-100, 0); },        0.0f,    "-INF dB" },
+        { [] { return makeDb (-45, 0); },         0.0f,    "-45.00 dB" },
+        { [] { return makePercent (0.5f); },      1.0f,    "100.0%" },
+        { [] { return makePercent (0.5f); },      0.25f,   "25.0%" },
+        { [] { return makeOnOff(); },             0.3f,    "On" },
+        { [] { return makeOnOff(); },             1.0f,    "On" },
+        { [] { return makeOnOff(); },             0.0f,    "Off" },
+        { [] { return std::make_unique<ZezAudioParameter> ("p", "P", 0.0f, 0.0f, 10.0f); }, 0.5f, "5.00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = c.make();
+        p->setValue (c.normalised);
+        EXPECT_EQ (p->getText (0.123f, 3), c.text) << "normalised " << c.normalised;
+    }
+}
+
+TEST (ParameterText, DescribesTheCurrentValueNotTheArgument)
+{
+    DecibelsParameter p ("p", "P", 0.0f, -24.0f, 24.0f);
+    p.setValue (0.75f);
+    EXPECT_EQ (p.getText (0.25f, 100), "+12.00 dB");
+}
+
+TEST (ParameterText, DisabledSliderOnlyAffectsTheBaseText)
+{
+    juce::Slider slider;
+    slider.setEnabled (false);
+
+    ZezAudioParameter base ("p", "P", 0.0f, 0.0f, 1.0f);
+    base.firstSlider = &slider;
+    EXPECT_EQ (base.getText (0, 0), "Disabled");
+
+    PercentParameter percent ("p", "P", 0.0f, 0.0f, 1.0f);
+    percent.firstSlider = &slider;
+    EXPECT_EQ (percent.getText (0, 0), "0.0%");
+}
+
+TEST (ParameterText, TypedTextIsTheInverseOfTheDisplay)
+{
+    Harness h;
+    struct Case { const char* id; const char* typed; float normalised; };
+
+    const Case cases[] = {
+        { "input",   "-12 dB",    0.25f },
+        { "input",   "+6.00 dB",  0.625f },
+        { "input",   "0",         0.5f },
+        { "input",   "99 dB",     1.0f },
+        { "input",   "-INF dB",   0.0f },
+        { "input",   "nonsense",  0.5f },
+        { "thresh",  "-12 dB",    0.5f },
+        { "thresh",  "+0.00 dB",  0.0f },
+        { "thresh",  "-24.00 dB", 1.0f },
+        { "thresh",  "-30",       1.0f },
+        { "makeup",  "12 dB",     0.5f },
+        { "distort", "50%",       0.5f },
+        { "distort", "100.0%",    1.0f },
+        { "distort", "150",       1.0f },
+        { "distort", "-3%",       0.0f },
+        { "limit",   "On",        1.0f },
+        { "limit",   "off",       0.0f },
+        { "limit",   "1",         1.0f },
+        { "bypass",  "Off",       0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (h.parameter (c.id).getValueForText (c.typed), c.normalised) << c.id << " '" << c.typed << "'";
+}
+
+TEST (ParameterText, EveryParameterRoundTripsThroughItsText)
+{
+    Harness h;
+
+    for (auto* p : h.processor->state.getParameters())
+    {
+        for (auto v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.777f, 1.0f })
+        {
+            p->setValue (v);
+            const auto isSwitch = dynamic_cast<OnOffParameter*> (p) != nullptr;
+            const auto expected = isSwitch ? (v != 0.0f ? 1.0f : 0.0f) : v;
+            // Two displayed decimals over a 48 dB range resolve about 1e-4 of the range.
+            EXPECT_NEAR (p->getValueForText (p->getText (0, 0)), expected, 2.0e-4) << p->getIdentifier() << " at " << v;
+        }
+    }
+}
+
+TEST (ParameterValue, CallbacksRunOnceWhenAddedAndOnEveryChange)
+{
+    DecibelsParameter p ("gain", "Gain", 6.0f, -24.0f, 24.0f);
+    std::vector<float> seen;
+    p.addValueCallback ([&] (float x) { seen.push_back (x); });
+
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_FLOAT_EQ (seen[0], 6.0f);
+
+    p.setValue (p.getValue());
+    EXPECT_EQ (seen.size(), 1u) << "setting the value it already has runs no callback";
+
+    p.setValue (0.25f);
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_FLOAT_EQ (seen[1], -12.0f);
+}
+
+TEST (ParameterValue, DefaultIsStoredNormalisedAndClamped)
+{
+    DecibelsParameter inRange ("a", "A", 12.0f, 0.0f, 24.0f);
+    DecibelsParameter outOfRange ("b", "B", 48.0f, 0.0f, 24.0f);
+    EXPECT_FLOAT_EQ (inRange.getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (inRange.getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (outOfRange.getDefaultValue(), 1.0f);
+}
+
+TEST (ProcessorParameters, HostSeesNineInOrderWithDistinctIds)
+{
+    Harness h;
+    struct Expected { const char* id; const char* name; float defaultReal; const char* text; };
+
+    const Expected expected[] = {
+        { "input",   "Input Gain",                0.0f,   "+0.00 dB" },
+        { "limit",   "Mode",                      0.0f,   "Off" },
+        { "distort", "Total Harmonic Distortion", 0.0f,   "0.0%" },
+        { "makeup",  "Make up Gain",              0.0f,   "+0.00 dB" },
+        { "thresh",  "Threshold",                 -24.0f, "+0.00 dB" },
+        { "bypass",  "Bypass",                    0.0f,   "Off" },
+        { "spare1",  "Not used",                  0.0f,   "0.0%" },
+        { "spare2",  "Not used",                  0.0f,   "0.0%" },
+        { "spare3",  "Not used",                  1.0f,   "100.0%" },
+    };
+
+    const auto& hostList = h.processor->getParameters();
+    ASSERT_EQ (hostList.size(), 9);
+
+    juce::StringArray hostIds;
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* p = dynamic_cast<ZezAudioParameter*> (hostList[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), expected[i].id);
+        EXPECT_EQ (p->getName (4), expected[i].name) << "the whole name, whatever the limit";
+        EXPECT_FLOAT_EQ (p->getRealValue(), expected[i].defaultReal);
+        EXPECT_EQ (p->getText (0, 0), expected[i].text);
+        EXPECT_EQ (p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+        EXPECT_FALSE (p->isDiscrete());
+        EXPECT_FALSE (p->isBoolean());
+        hostIds.addIfNotAlreadyThere (p->getParameterID());
+    }
+
+    EXPECT_EQ (hostIds.size(), 9);
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The built LV2 bundle in real LV2 hosts: lilv lists and describes it, and
+# jalv runs it for a few seconds against a JACK server on the dummy backend.
+set -u
+bundle=$1 uri=$2 name=$3
+work=$(mktemp -d)
+jackd_pid=
+cleanup() {
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Hosts search LV2_PATH; give them only this build's bundle.
+export LV2_PATH=$work/lv2
+mkdir -p "$LV2_PATH"
+ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/$(basename "$bundle")"
+
+passed=0 failed=0
+check() {
+    local what=$1; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+}
+
+check "lv2ls lists the plug-in" bash -c "lv2ls | grep -Fxq '$uri'"
+lv2info "$uri" > "$work/info.txt" 2>&1
+check "lv2info shows the full name" grep -Fq "Name:              $name" "$work/info.txt"
+
+# Parameters of the generated description, in order of appearance.
+ttl=$bundle/dsp.ttl
+labels=$(awk '/a lv2:Parameter/ { getline; sub(/^[ \t]*rdfs:label "/, ""); sub(/" ;$/, ""); print }' "$ttl" | paste -sd '|')
+check "nine parameters by name, in order" test "$labels" = \
+    "Input Gain|Mode|Total Harmonic Distortion|Make up Gain|Threshold|Bypass|Not used|Not used|Not used"
+uris=$(grep -B1 'a lv2:Parameter' "$ttl" | grep '^plug:' | sort -u | wc -l)
+check "nine distinct parameter URIs" test "$uris" -eq 9
+
+# jalv against a JACK server without audio hardware.
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER=kt40-test-$$
+jackd --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 50); do
+    jack_lsp > /dev/null 2>&1 && break
+    sleep 0.2
+done
+
+# jalv quits at the end of its command input, so keep that open while it runs.
+sleep 6 | timeout -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1
+status=${PIPESTATUS[1]}
+# timeout returns 124 when it had to interrupt jalv; jalv itself must exit 0 on SIGINT.
+check "jalv ran until interrupted" test "$status" -eq 124
+check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"
+check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work/jalv.log'"
+[ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

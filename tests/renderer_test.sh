@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end checks of kt40-render on generated files and on its error cases.
+set -u
+render=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+passed=0 failed=0
+check() { # description, then a command that must succeed
+    local what=$1; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+}
+equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
+
+tool make stereo.wav 2 44100 1.5 wav
+tool make mono.aiff 1 48000 0.75 aiff
+tool make three.wav 3 44100 0.1 wav
+echo "not audio" > notaudio.wav
+
+# Help and the demo.
+check "--help exits 0" bash -c "'$render' --help | grep -q '^Usage: kt40-render'"
+"$render" --demo demo.wav > demo.txt
+check "demo renders" equals "$?" 0
+check "demo is 20 s of 48 kHz stereo float" equals "$(tool info demo.wav)" "2 48000 32 float 960000"
+for line in "input peak" "input rms" "output peak" "output rms" "latency"; do
+    check "report has $line" grep -q "^$line .*" demo.txt
+done
+
+# Files: channel count, rate and length kept; bypass is exact; block size does not matter.
+check "stereo wav renders" "$render" --threshold -12 --mode limit stereo.wav out-stereo.wav
+check "stereo output shape" equals "$(tool info out-stereo.wav)" "2 44100 32 float 66150"
+check "mono aiff renders" "$render" --thd 50 --input-gain 6 mono.aiff out-mono.wav
+check "mono output shape" equals "$(tool info out-mono.wav)" "1 48000 32 float 36000"
+check "bypass renders" "$render" --bypass --makeup 12 stereo.wav out-bypass.wav
+check "bypass is bit-exact" equals "$(tool maxdiff stereo.wav out-bypass.wav)" "0"
+"$render" --block 1 --input-gain 12 --threshold -20 stereo.wav out-b1.wav > /dev/null
+"$render" --block 4096 --input-gain 12 --threshold -20 stereo.wav out-b4096.wav > /dev/null
+check "block size does not change the output" cmp -s out-b1.wav out-b4096.wav
+
+# Errors: one line on stderr, exit status 2, no output file, an existing one untouched.
+echo keep > existing.wav
+expect_error() { # description, arguments...
+    local what=$1; shift
+    "$render" "$@" > /dev/null 2> err.txt
+    local status=$?
+    check "$what: exit status 2" equals "$status" 2
+    check "$what: one line on stderr" equals "$(wc -l < err.txt)" 1
+    check "$what: no output file" bash -c '! ls out-error.wav .out-error.wav.part-* 2>/dev/null | grep -q .'
+}
+expect_error "missing input"      missing.wav out-error.wav
+expect_error "not audio"          notaudio.wav out-error.wav
+expect_error "three channels"     three.wav out-error.wav
+expect_error "unknown option"     --loudness 3 stereo.wav out-error.wav
+expect_error "threshold above 0"  --threshold 5 stereo.wav out-error.wav
+expect_error "thd above 100"      --thd 101 stereo.wav out-error.wav
+expect_error "gain not a number"  --input-gain loud stereo.wav out-error.wav
+expect_error "block 0"            --block 0 stereo.wav out-error.wav
+expect_error "bad mode"           --mode squash stereo.wav out-error.wav
+expect_error "missing value"      stereo.wav out-error.wav --makeup
+expect_error "no output"          stereo.wav
+expect_error "missing folder"     stereo.wav nowhere/out-error.wav
+"$render" missing.wav existing.wav 2> /dev/null
+check "an existing output survives a failed render" equals "$(cat existing.wav)" keep
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

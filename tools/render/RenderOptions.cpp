@@ -1,0 +1,153 @@
+#include "RenderOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    /** A whole-text decimal number, or nothing. */
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto s = text.trim().toStdString();
+        if (s.empty())
+            return {};
+
+        char* end = nullptr;
+        const auto v = std::strtod (s.c_str(), &end);
+
+        if (end != s.c_str() + s.size() || ! std::isfinite (v))
+            return {};
+
+        return v;
+    }
+
+    struct RangedOption
+    {
+        const char* name;
+        double low, high;
+        std::optional<float> RenderOptions::* field;
+    };
+
+    const RangedOption rangedOptions[] = {
+        { "--input-gain", -24.0, 24.0,  &RenderOptions::inputGainDb },
+        { "--makeup",       0.0, 24.0,  &RenderOptions::makeupDb },
+        { "--threshold",  -24.0,  0.0,  &RenderOptions::thresholdDb },
+        { "--thd",          0.0, 100.0, &RenderOptions::thdPercent },
+    };
+}
+
+juce::String renderUsage()
+{
+    return "Usage: kt40-render [options] INPUT OUTPUT.wav\n"
+           "       kt40-render [options] --demo OUTPUT.wav\n"
+           "\n"
+           "Runs the Quillon KT-40 Compressor over a WAV or AIFF file (mono or stereo)\n"
+           "and writes a 32-bit float WAV, aligned with the input sample for sample.\n"
+           "\n"
+           "Options:\n"
+           "  --demo               render the built-in 20 s demo mix instead of a file\n"
+           "  --input-gain DB      input gain, -24 to 24 (default 0)\n"
+           "  --makeup DB          make-up gain, 0 to 24 (default 0)\n"
+           "  --threshold DB       threshold, 0 down to -24 (default 0)\n"
+           "  --thd PERCENT        total harmonic distortion, 0 to 100 (default 0)\n"
+           "  --mode MODE          compress or limit (default compress)\n"
+           "  --bypass             switch the plug-in's Bypass on\n"
+           "  --block N            samples per processing block, 1 or more (default 512)\n"
+           "  --help               show this text\n";
+}
+
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        auto takeValue = [&]() -> std::optional<juce::String>
+        {
+            if (i + 1 >= args.size())
+            {
+                error = arg + " needs a value";
+                return {};
+            }
+            return args[++i];
+        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+            return options;
+        }
+
+        if (arg == "--demo")       { options.demo = true; continue; }
+        if (arg == "--bypass")     { options.bypass = true; continue; }
+
+        if (arg == "--mode")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            if (*value != "compress" && *value != "limit")
+            {
+                error = "--mode must be compress or limit, not '" + *value + "'";
+                return {};
+            }
+            options.limitMode = (*value == "limit");
+            continue;
+        }
+
+        if (arg == "--block")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            const auto n = parseNumber (*value);
+            if (! n || *n < 1.0 || *n > 1.0e7 || *n != std::floor (*n))
+            {
+                error = "--block must be a whole number of samples from 1 up, not '" + *value + "'";
+                return {};
+            }
+            options.blockSize = (int) *n;
+            continue;
+        }
+
+        const auto ranged = std::find_if (std::begin (rangedOptions), std::end (rangedOptions),
+                                          [&] (const RangedOption& o) { return arg == o.name; });
+        if (ranged != std::end (rangedOptions))
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            const auto n = parseNumber (*value);
+            if (! n || *n < ranged->low || *n > ranged->high)
+            {
+                error = arg + " must be a number from " + juce::String (ranged->low) + " to "
+                        + juce::String (ranged->high) + ", not '" + *value + "'";
+                return {};
+            }
+            options.*(ranged->field) = (float) *n;
+            continue;
+        }
+
+        if (arg.startsWith ("-") && arg != "-")
+        {
+            error = "unknown option '" + arg + "' (see --help)";
+            return {};
+        }
+
+        positional.add (arg);
+    }
+
+    const auto wanted = options.demo ? 1 : 2;
+    if (positional.size() != wanted)
+    {
+        error = options.demo ? "--demo takes one OUTPUT.wav (see --help)"
+                             : "expected INPUT and OUTPUT.wav (see --help)";
+        return {};
+    }
+
+    if (! options.demo)
+        options.inputPath = positional[0];
+
+    options.outputPath = positional[wanted - 1];
+    return options;
+}

@@ -1,0 +1,109 @@
+#include "Renderer.h"
+
+#include "product/KT40AudioProcessor.h"
+#include "product/ParameterIds.h"
+
+void LevelStats::add (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = (double) channels[ch][i];
+            peak = std::max (peak, std::abs (x));
+            sumOfSquares += x * x;
+        }
+    }
+
+    count += (juce::int64) numChannels * numSamples;
+}
+
+double LevelStats::rms() const noexcept
+{
+    return count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0;
+}
+
+void applyRenderOptions (KT40AudioProcessor& processor, const RenderOptions& options)
+{
+    auto setReal = [&] (const juce::String& id, float realValue)
+    {
+        auto* parameter = processor.state.findParameter (id);
+        parameter->setValue (parameter->getRange().convertTo0to1 (realValue));
+    };
+
+    if (options.inputGainDb)  setReal (ParameterIds::input, *options.inputGainDb);
+    if (options.makeupDb)     setReal (ParameterIds::makeup, *options.makeupDb);
+    // The parameter runs the other way round: threshold T is the real value -24 - T.
+    if (options.thresholdDb)  setReal (ParameterIds::thresh, -24.0f - *options.thresholdDb);
+    if (options.thdPercent)   processor.state.findParameter (ParameterIds::distort)->setValue (*options.thdPercent / 100.0f);
+    if (options.limitMode)    setReal (ParameterIds::limit, *options.limitMode ? 1.0f : 0.0f);
+    if (options.bypass)       setReal ("bypass", 1.0f);
+}
+
+bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length,
+                             int numChannels, double sampleRate, int blockSize,
+                             juce::AudioFormatWriter& writer, RenderResult& result,
+                             const std::function<void (double)>& onProgress)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (! processor.setBusesLayout (layout))
+        return false;
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto latency = (juce::int64) processor.getLatencySamples();
+    result.latencySamples = (int) latency;
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    const auto total = length + latency;
+    juce::int64 written = 0;
+
+    for (juce::int64 pos = 0; pos < total; pos += blockSize)
+    {
+        const auto n = (int) std::min<juce::int64> (blockSize, total - pos);
+        const auto fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
+
+        block.setSize (numChannels, n, false, false, true);
+        block.clear();
+
+        if (fromInput > 0)
+        {
+            if (! read (block, pos, fromInput))
+                return false;
+
+            result.input.add (block.getArrayOfReadPointers(), numChannels, fromInput);
+        }
+
+        processor.processBlock (block, midi);
+
+        // Drop the first `latency` frames so output frame i lines up with input frame i.
+        const auto skip = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
+        const auto keep = (int) std::min<juce::int64> (n - skip, length - written);
+
+        if (keep > 0)
+        {
+            const float* channels[2] {};
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch] = block.getReadPointer (ch, skip);
+
+            result.output.add (channels, numChannels, keep);
+
+            if (! writer.writeFromFloatArrays (channels, numChannels, keep))
+                return false;
+
+            written += keep;
+        }
+
+        if (onProgress)
+            onProgress ((double) (pos + n) / (double) std::max<juce::int64> (1, total));
+    }
+
+    processor.releaseResources();
+    return written == length;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+class KT40AudioProcessor;
+
+/** Level of a stretch of audio, over all its channels. */
+struct LevelStats
+{
+    double peak = 0.0;
+    double sumOfSquares = 0.0;
+    juce::int64 count = 0;
+
+    void add (const float* const* channels, int numChannels, int numSamples) noexcept;
+    double rms() const noexcept;
+};
+
+struct RenderResult
+{
+    LevelStats input, output;
+    int latencySamples = 0;
+};
+
+/** Reads numSamples frames starting at a frame index into the buffer's first numSamples samples. */
+using FrameReader = std::function<bool (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples)>;
+
+/** Sets the processor's parameters from the options, as a host would. */
+void applyRenderOptions (KT40AudioProcessor&, const RenderOptions&);
+
+/**
+    Runs the processor over length frames, as a host would: blocks of
+    blockSize, then the reported latency flushed out and cut off the front, so
+    the written output lines up with the input and has its length.
+*/
+bool renderThroughProcessor (KT40AudioProcessor&, const FrameReader& read, juce::int64 length,
+                             int numChannels, double sampleRate, int blockSize,
+                             juce::AudioFormatWriter& writer, RenderResult& result,
+                             const std::function<void (double progress)>& onProgress);

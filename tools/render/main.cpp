@@ -1,0 +1,191 @@
+// kt40-render: runs the compressor over an audio file as a host would.
+
+#include "Renderer.h"
+
+#include "product/KT40AudioProcessor.h"
+#include "tools/DemoSignal.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int exitBadInput = 2;
+
+    int fail (const juce::String& message)
+    {
+        std::fprintf (stderr, "kt40-render: %s\n", message.toRawUTF8());
+        return exitBadInput;
+    }
+
+    juce::String formatDb (double linear)
+    {
+        if (linear <= 0.0)
+            return "-inf dBFS";
+
+        return juce::String (20.0 * std::log10 (linear), 2) + " dBFS";
+    }
+
+    /** Writes into a hidden sibling and renames it over the output only once
+        everything succeeded, so a failed render never leaves a partial file. */
+    class ScopedTempOutput
+    {
+    public:
+        explicit ScopedTempOutput (const juce::File& target)
+            : output (target),
+              temp (target.getSiblingFile ("." + target.getFileName() + ".part-"
+                                           + juce::String::toHexString (juce::Random().nextInt64())))
+        {
+        }
+
+        ~ScopedTempOutput() { temp.deleteFile(); }
+
+        const juce::File& file() const { return temp; }
+        bool commit() { return temp.moveFileTo (output); }
+
+    private:
+        juce::File output, temp;
+    };
+
+    int run (const RenderOptions& options)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioBuffer<float> demo;
+        FrameReader read;
+        juce::int64 length = 0;
+        int numChannels = 0;
+        double sampleRate = 0.0;
+
+        if (options.demo)
+        {
+            demo = makeDemoSignal (48000.0, 20.0);
+            length = demo.getNumSamples();
+            numChannels = demo.getNumChannels();
+            sampleRate = 48000.0;
+            read = [&demo] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+            {
+                for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+                    dest.copyFrom (ch, 0, demo, ch, (int) start, n);
+                return true;
+            };
+        }
+        else
+        {
+            const juce::File input (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
+
+            if (! input.existsAsFile())
+                return fail ("cannot read '" + options.inputPath + "': no such file");
+
+            reader.reset (formats.createReaderFor (input));
+
+            if (reader == nullptr)
+                return fail ("cannot read '" + options.inputPath + "': not a readable WAV or AIFF file");
+
+            numChannels = (int) reader->numChannels;
+            if (numChannels != 1 && numChannels != 2)
+                return fail ("'" + options.inputPath + "' has " + juce::String (numChannels)
+                             + " channels; only mono and stereo are supported");
+
+            sampleRate = reader->sampleRate;
+            if (! (sampleRate >= 1000.0 && sampleRate <= 768000.0))
+                return fail ("'" + options.inputPath + "' has an unsupported sample rate");
+
+            length = reader->lengthInSamples;
+            read = [&reader] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+            {
+                return reader->read (&dest, 0, n, start, true, true);
+            };
+        }
+
+        const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath));
+
+        if (! output.getParentDirectory().isDirectory())
+            return fail ("cannot write '" + options.outputPath + "': no such folder");
+
+        if (output.isDirectory())
+            return fail ("cannot write '" + options.outputPath + "': it is a folder");
+
+        ScopedTempOutput temp (output);
+        RenderResult result;
+
+        {
+            auto stream = temp.file().createOutputStream();
+            if (stream == nullptr)
+                return fail ("cannot write '" + options.outputPath + "'");
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+
+            if (writer == nullptr)
+                return fail ("cannot write '" + options.outputPath + "'");
+
+            stream.release(); // the writer owns it now
+
+            KT40AudioProcessor processor;
+            applyRenderOptions (processor, options);
+
+            const auto showProgress = isatty (STDERR_FILENO) != 0 && length > (juce::int64) sampleRate * 30;
+            int lastPercent = -1;
+            auto progress = [&] (double p)
+            {
+                const auto percent = (int) (p * 100.0);
+                if (showProgress && percent != lastPercent)
+                {
+                    lastPercent = percent;
+                    std::fprintf (stderr, "\rrendering %3d%%", percent);
+                    if (percent >= 100)
+                        std::fprintf (stderr, "\n");
+                }
+            };
+
+            if (! renderThroughProcessor (processor, read, length, numChannels, sampleRate,
+                                          options.blockSize, *writer, result, progress))
+                return fail ("rendering '" + (options.demo ? juce::String ("demo") : options.inputPath) + "' failed");
+
+            if (! writer->flush())
+                return fail ("cannot write '" + options.outputPath + "'");
+        }
+
+        if (! temp.commit())
+            return fail ("cannot write '" + options.outputPath + "'");
+
+        std::printf ("input          %s (%d Hz, %d ch, %.2f s)\n",
+                     options.demo ? "built-in demo" : options.inputPath.toRawUTF8(),
+                     (int) sampleRate, numChannels, (double) length / sampleRate);
+        std::printf ("output         %s\n", options.outputPath.toRawUTF8());
+        std::printf ("input peak     %s\n", formatDb (result.input.peak).toRawUTF8());
+        std::printf ("input rms      %s\n", formatDb (result.input.rms()).toRawUTF8());
+        std::printf ("output peak    %s\n", formatDb (result.output.peak).toRawUTF8());
+        std::printf ("output rms     %s\n", formatDb (result.output.rms()).toRawUTF8());
+        std::printf ("latency        %d samples (compensated)\n", result.latencySamples);
+        return 0;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = parseRenderOptions (args, error);
+
+    if (! options)
+        return fail (error);
+
+    if (options->help)
+    {
+        std::printf ("%s", renderUsage().toRawUTF8());
+        return 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return run (*options);
+}

@@ -85,7 +85,7 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
         leadPhase += twoPi * midiToHz (leadNote) * (1.0 + 0.003 * std::sin (twoPi * 5.0 * t)) / sampleRate;
         const auto lead = 0.18 * std::sin (leadPhase) * (1.0 - std::exp (-inBeat * 20.0));
 
-        const auto g = sectionGain (t);
+        const auto g = 0.5 * sectionGain (t); // loud sections peak just below full scale
         const auto drums = 0.8 * kick + 0.55 * snare;
         left[i]  = (float) (g * (drums + bass + 0.4 * hat + 1.0 * lead));
         right[i] = (float) (g * (drums + bass + 1.0 * hat + 0.4 * lead));

@@ -19,7 +19,7 @@ KT40AudioProcessor::KT40AudioProcessor()
     outputMeter = state.addMeter (std::make_unique<quillon::LevelMeter> ("OutputMeter"));
 
     addValueCallbacks();
-    applySettings();
+    applySettings (true);
 }
 
 KT40AudioProcessor::~KT40AudioProcessor() = default;
@@ -54,26 +54,27 @@ void KT40AudioProcessor::addValueCallbacks()
     state.addValueCallback (ParameterIds::input, [this] (float x) { inputGainTarget = gainFromDecibels (x); });
 }
 
-void KT40AudioProcessor::applySettings() noexcept
+void KT40AudioProcessor::applySettings (bool force) noexcept
 {
     inputGain.setTargetValue (inputGainTarget.load());
 
+    // Mode first: it recomputes the knee, which also depends on the threshold.
     const auto limit = limitMode.load();
-    if (limit != appliedLimitMode)
+    if (force || limit != appliedLimitMode)
     {
         appliedLimitMode = limit;
         compressor.setMode (limit);
     }
 
     const auto threshold = thresholdDb.load();
-    if (threshold != appliedThresholdDb)
+    if (force || threshold != appliedThresholdDb)
     {
         appliedThresholdDb = threshold;
         compressor.setThreshold (threshold);
     }
 
     const auto thd = thdAmount.load();
-    if (thd != appliedThdAmount)
+    if (force || thd != appliedThdAmount)
     {
         appliedThdAmount = thd;
         saturation.setAmount (thd);
@@ -91,6 +92,9 @@ void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
 
     saturation.prepare (sampleRate);
     hostHighPass.prepare (sampleRate);
+
+    if (compressor.getRingLength() != getLatencySamples())
+        setLatencySamples (compressor.getRingLength());
 }
 
 void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -100,8 +104,14 @@ void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
 
-    if (bypassed || numSamples <= 0 || numChannels <= 0)
+    if (numSamples <= 0 || numChannels <= 0)
         return;
+
+    if (bypassed)
+    {
+        processDelayed (buffer);
+        return;
+    }
 
     applySettings();
 
@@ -113,6 +123,21 @@ void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         processChunk (io, numChannels, juce::jmin (kMaxBlockSize, numSamples - start));
     }
+}
+
+void KT40AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0)
+        processDelayed (buffer);
+}
+
+void KT40AudioProcessor::processDelayed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Everything else stays frozen; only the look-ahead delay runs, so bypass never shifts the track.
+    compressor.processDelayOnly (buffer.getArrayOfWritePointers(), juce::jmin (buffer.getNumChannels(), 2),
+                                 buffer.getNumSamples());
 }
 
 void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int numSamples) noexcept
@@ -133,7 +158,7 @@ void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int nu
         workRight[k] *= g;
     }
 
-    if (getActiveEditor() != nullptr)
+    if (isEditorOpen())
         inputMeter->pushSamples (workLeft, workRight, numSamples);
 
     compressor.process (workChannels, numChannels, numSamples);
@@ -149,7 +174,7 @@ void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int nu
     if (numChannels > 1)
         std::memcpy (io[1], workRight, bytes);
 
-    if (getActiveEditor() != nullptr)
+    if (isEditorOpen())
         outputMeter->pushBuffer (juce::AudioBuffer<float> (io, numChannels, numSamples));
 }
 

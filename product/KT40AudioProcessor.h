@@ -29,7 +29,13 @@ public:
     void releaseResources() override {}
     void reset() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** The host's bypass: the input unchanged, but as late as the processed signal. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    /** The compressor's gain in dB for the gain-reduction meter; any thread. */
+    float getGainReductionDb() const noexcept { return compressor.getGainDb(); }
 
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
@@ -45,11 +51,16 @@ public:
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+protected:
+    /** Whether to feed the level meters: only while an editor is open. */
+    virtual bool isEditorOpen() const { return getActiveEditor() != nullptr; }
+
 private:
     void addParameters();
     void addValueCallbacks();
     /** Audio thread (or prepare): takes the latest parameter values into the DSP objects. */
-    void applySettings() noexcept;
+    void applySettings (bool force = false) noexcept;
+    void processDelayed (juce::AudioBuffer<float>&) noexcept;
     void processChunk (float* const* io, int numChannels, int numSamples) noexcept;
 
     CompressorCore compressor;

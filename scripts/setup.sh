@@ -7,7 +7,7 @@ packages=(
     juce-modules-source                      # JUCE 7.0.5 with its CMake config; pulls X11, ALSA, freetype
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
-    xvfb                                     # a display for GUI tests
+    xvfb xauth                               # a display for GUI tests
 )
 
 as_root=()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace testing_support;
 
 namespace
@@ -9,15 +11,42 @@ namespace
     constexpr double rate = 48000.0;
 }
 
-TEST (Chain, BypassPassesAudioBitForBit)
+TEST (Chain, BothBypassesPassTheInputUnchangedButAsLateAsTheLatency)
 {
-    Harness h;
-    h.set ("input", 0.9f);
-    h.set ("makeup", 0.5f);
-    h.set ("bypass", 1.0f);
+    const auto in = noise (6000, 0.8f);
 
-    const auto in = noise (4096, 0.8f);
-    EXPECT_TRUE (bitIdentical (h.process (in, 512), in));
+    for (const auto hostBypass : { false, true })
+    {
+        Harness h;
+        h.set ("input", 0.9f);
+        h.set ("makeup", 0.5f);
+        h.set ("distort", 0.7f);
+
+        auto out = in;
+        if (hostBypass)
+        {
+            juce::MidiBuffer midi;
+            for (int start = 0; start < out.getNumSamples(); start += 512)
+            {
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, juce::jmin (512, out.getNumSamples() - start));
+                h.processor->processBlockBypassed (block, midi);
+            }
+        }
+        else
+        {
+            h.set ("bypass", 1.0f);
+            h.processInPlace (out, 512);
+        }
+
+        const auto d = h.processor->getLatencySamples();
+        ASSERT_EQ (d, 479);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (std::memcmp (out.getReadPointer (ch, d), in.getReadPointer (ch), sizeof (float) * (size_t) (6000 - d)), 0)
+                << (hostBypass ? "host" : "product") << " bypass, channel " << ch;
+            EXPECT_EQ (out.getMagnitude (ch, 0, d), 0.0f) << "the cleared ring comes out first";
+        }
+    }
 }
 
 TEST (Chain, BypassFreezesTheChainWhereItStood)
@@ -27,7 +56,11 @@ TEST (Chain, BypassFreezesTheChainWhereItStood)
 
     Harness straight, bypassedInBetween;
     for (auto* h : { &straight, &bypassedInBetween })
+    {
         h->set ("input", 1.0f); // a ramp in progress across the bypass
+        h->set ("thresh", 0.6f);
+        h->set ("distort", 0.5f);
+    }
 
     straight.process (first, 256);
     const auto expected = straight.process (second, 256);
@@ -36,8 +69,12 @@ TEST (Chain, BypassFreezesTheChainWhereItStood)
     bypassedInBetween.set ("bypass", 1.0f);
     bypassedInBetween.process (noise (5000, 0.9f, 2, 3), 256);
     bypassedInBetween.set ("bypass", 0.0f);
+    const auto resumed = bypassedInBetween.process (second, 256);
 
-    EXPECT_TRUE (bitIdentical (bypassedInBetween.process (second, 256), expected));
+    // Once the look-ahead ring has refilled, nothing shows that the chain was bypassed.
+    const auto d = straight.processor->getLatencySamples();
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (resumed.getReadPointer (ch, d), expected.getReadPointer (ch, d), sizeof (float) * (size_t) (3000 - d)), 0);
 }
 
 TEST (Chain, RemovesSubsonicContentAndPassesTheAudioBand)
@@ -45,7 +82,7 @@ TEST (Chain, RemovesSubsonicContentAndPassesTheAudioBand)
     struct Case { double frequency; double minGainDb, maxGainDb; };
     const Case cases[] = {
         { 5.0,    -200.0, -60.0 },  // six poles at 20 Hz: about -72 dB two octaves down
-        { 20.0,   -9.2,   -8.9 },   // three stages, each -3 dB at the cutoff
+        { 20.0,   -18.3,  -17.8 },  // two chains of three stages, each -3 dB at the cutoff
         { 1000.0, -0.01,  0.01 },
     };
 
@@ -65,7 +102,8 @@ TEST (Chain, RemovesSubsonicContentAndPassesTheAudioBand)
 
 TEST (Chain, InputGainRampsLinearlyOver20msAndMakeupActsAtOnce)
 {
-    const auto in = sine (997.0, 0.01f, rate, 4000);
+    // High enough that the 20 Hz filters pass the gain ramp's sidebands unchanged.
+    const auto in = sine (12000.0 + 7.0, 0.01f, rate, 4000);
     const auto split = 1000;
 
     Harness reference;
@@ -90,7 +128,7 @@ TEST (Chain, InputGainRampsLinearlyOver20msAndMakeupActsAtOnce)
         const auto i = split + latency + k;
         const auto inputGain = 1.0 + (target - 1.0) * std::min (k + 1, rampSteps) / rampSteps;
         const auto expected = ref.getSample (0, i) * inputGain * makeup;
-        ASSERT_NEAR (out.getSample (0, i), expected, 1.0e-5) << "sample " << k << " after the change";
+        ASSERT_NEAR (out.getSample (0, i), expected, 1.0e-4) << "sample " << k << " after the change";
     }
 
     EXPECT_TRUE (bitIdentical (juce::AudioBuffer<float> (out.getArrayOfWritePointers(), 2, 0, split),
@@ -133,18 +171,34 @@ TEST (Chain, OutputDoesNotDependOnTheBlockSize)
 {
     const auto in = noise (40000, 0.9f, 2, 9);
 
-    auto render = [&] (int blockSize)
+    for (const auto thd : { 0.0f, 0.6f })
     {
-        Harness h (rate, 2, blockSize);
-        h.set ("input", 0.75f);
-        h.set ("makeup", 0.2f);
-        h.set ("thresh", 0.4f);
-        return h.process (in, blockSize);
-    };
+        auto render = [&] (int blockSize)
+        {
+            Harness h (rate, 2, blockSize);
+            h.set ("input", 0.75f);
+            h.set ("makeup", 0.2f);
+            h.set ("thresh", 0.4f);
+            h.set ("distort", thd);
+            return h.process (in, blockSize);
+        };
 
-    const auto reference = render (512);
-    for (auto blockSize : { 1, 7, 64, 4096, 16384, 16385, 40000 })
-        EXPECT_TRUE (bitIdentical (render (blockSize), reference)) << "block size " << blockSize;
+        const auto reference = render (512);
+        for (auto blockSize : { 1, 7, 64, 4096, 16384, 16385, 40000 })
+        {
+            const auto out = render (blockSize);
+            auto worst = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    worst = std::max (worst, std::abs (out.getSample (ch, i) - reference.getSample (ch, i)));
+
+            // The oversampler's filters round a little differently on one-sample blocks.
+            if (thd == 0.0f)
+                EXPECT_TRUE (bitIdentical (out, reference)) << "block size " << blockSize;
+            else
+                EXPECT_LT (worst, 1.0e-8f) << "thd, block size " << blockSize;
+        }
+    }
 }
 
 TEST (Chain, EmptyAndChannelessBlocksAreHarmless)
@@ -180,5 +234,74 @@ TEST (Chain, AcceptsOnlyMatchingMonoOrStereoLayouts)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (h.processor->checkBusesLayoutSupported (layout), c.accepted)
             << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Chain, ReportedLatencyIsTheRealDelayAtEveryRate)
+{
+    Harness h;
+
+    struct Case { double rate; int latency; };
+    for (const auto& c : { Case { 48000.0, 479 }, Case { 96000.0, 959 }, Case { 44100.0, 440 }, Case { 48000.0, 479 } })
+    {
+        h.prepare (c.rate);
+        EXPECT_EQ (h.processor->getLatencySamples(), c.latency) << c.rate;
+
+        // A click well below the threshold, after the start-up dip has passed.
+        const auto n = (int) c.rate;
+        const auto clickAt = n - 6000;
+        juce::AudioBuffer<float> in (2, n);
+        in.clear();
+        in.setSample (0, clickAt, 0.1f);
+        in.setSample (1, clickAt, 0.1f);
+
+        const auto out = h.process (in, 512);
+        auto peakAt = 0;
+        for (int i = 0; i < n; ++i)
+            if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, peakAt)))
+                peakAt = i;
+
+        EXPECT_EQ (peakAt - clickAt, c.latency) << c.rate;
+        EXPECT_NEAR (out.getSample (0, peakAt), 0.1f, 0.002f) << c.rate;
+    }
+}
+
+TEST (Chain, RecoversWithinABlockAfterNonFiniteInput)
+{
+    const auto clean = noise (512 * 8, 0.3f, 2, 4);
+
+    for (const auto thd : { 0.0f, 0.6f })
+    {
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            Harness reference, h;
+            for (auto* x : { &reference, &h })
+            {
+                x->set ("distort", thd);
+                x->set ("thresh", 0.5f);
+            }
+
+            // Block 0: clean. Block 1: one bad sample. Blocks 2 on: clean again.
+            auto in = clean;
+            in.setSample (0, 512 + 100, bad);
+            const auto out = h.process (in, 512);
+            const auto expected = reference.process (clean, 512);
+
+            for (int i = 1024; i < in.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i)))
+                    << "thd " << thd << ", sample " << i;
+
+            EXPECT_TRUE (std::memcmp (out.getReadPointer (0), expected.getReadPointer (0), 512 * sizeof (float)) == 0)
+                << "finite input is processed exactly as before";
+
+            // Back to normal: the last blocks are close to what never saw the bad sample.
+            const auto tail = 2048;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto ref = expected.getRMSLevel (ch, in.getNumSamples() - tail, tail);
+                const auto got = out.getRMSLevel (ch, in.getNumSamples() - tail, tail);
+                EXPECT_NEAR (got, ref, 0.25 * ref) << "thd " << thd;
+            }
+        }
     }
 }

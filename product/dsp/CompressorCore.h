@@ -2,18 +2,87 @@
 
 #include "HighPassChain.h"
 
-/** The dynamics stage. For now it passes audio through unchanged. */
+#include <array>
+#include <atomic>
+
+/**
+    Feed-forward, stereo-linked peak compressor with a 2 dB exponential soft
+    knee and a two-state gain model: a target gain g that follows the static
+    curve (instant attack, level-dependent release) and a cell state h that
+    follows g through an arcsine mapping; the applied gain is sin(h * pi/2).
+
+    The program signal runs through a look-ahead ring of getRingLength()
+    samples (1 % of the sample rate) while the gain is computed from the
+    undelayed signal, so the processor reports exactly that latency.
+
+    Audio thread only, apart from getGainDb().
+*/
 class CompressorCore
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
-    void process (float* const*, int, int) noexcept {}
-    void setThreshold (float dB) noexcept { thresholdDb = dB; }
-    void setMode (bool limit) noexcept { limitMode = limit; }
-    int getRingLength() const noexcept { return 0; }
+    static constexpr int maxRingLength = 4096;
+
+    CompressorCore();
+
+    /** Ring length, meter release and high-pass for the rate; clears the ring.
+        Keeps the gain state and the attack and release constants. */
+    void prepare (double sampleRate);
+
+    /** In place on 1 or 2 channels (any other count: the left channel alone). */
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Passes the input through the look-ahead ring only, so a bypassed
+        plug-in keeps its latency; the gain state stays where it was. */
+    void processDelayOnly (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Threshold in dB (0 down to -24 in this product); recomputes the knee. */
+    void setThreshold (float dB) noexcept;
+    /** Limit (20:1, near-instant attack) or compress (4:1, about 10 ms attack). */
+    void setMode (bool limit) noexcept;
+
+    int getRingLength() const noexcept { return ringLength; }
+
+    /** The gain applied to the last sample in dB (0 = none, negative = reduction),
+        with a 100 ms release; +1 right after prepare. Any thread. */
+    float getGainDb() const noexcept { return gainDb.load (std::memory_order_relaxed); }
+
+    /** One step of the published gain: it follows a deeper reduction at once and
+        recovers with the one-pole release coefficient. */
+    static float followGainDb (float meterDb, float appliedDb, float release) noexcept
+    {
+        return meterDb > appliedDb ? appliedDb : meterDb + (appliedDb - meterDb) * release;
+    }
+
+    /** Release coefficient of the published gain: a 100 ms time constant at the prepared rate. */
+    float getMeterRelease() const noexcept { return meterRelease; }
+
+    /** The wanted gain (linear) of the static curve for a linear peak level. */
+    float staticGain (float peak) const noexcept;
+
+    float getThresholdDb() const noexcept { return thresholdDb; }
 
 private:
+    void computeKnee() noexcept;
+
     double sampleRate = 44100.0;
+    std::atomic<float> gainDb { 1.0f };
+    float meterRelease = 1.0f;
     float thresholdDb = 0.0f;
-    bool limitMode = false;
+    float kneeDb = 2.0f;
+    float thresholdLin = 1.0f;
+    float slope = 0.25f;
+    float attackExponent = 1.0f / 441.0f;
+    float releaseRate = 1.0f / 110.25f;
+    float kneeExponent = 0.0f;
+    float kneeEndOutDb = 0.0f;
+    float kneeEndLin = 1.0f;
+    float targetGain = 0.0f;
+    float cellState = 1.0f;
+    float heldOvershootDb = -1.0f;
+    int ringLength = 1;
+    int ringIndex = 0;
+    std::array<float, maxRingLength> ringLeft {}, ringRight {};
+    float cellReleaseSamplesPerDb = 1058.4f;
+    float cellReleaseFactor = 1.0f;
+    HighPassChain highPass;
 };

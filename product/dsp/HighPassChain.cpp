@@ -1,4 +1,5 @@
 #include "HighPassChain.h"
+#include "Finite.h"
 
 void HighPassChain::prepare (double sampleRate)
 {
@@ -18,4 +19,9 @@ void HighPassChain::process (float* const* channels, int numChannels, int numSam
 
     for (auto& stage : stages)
         stage.process (context);
+
+    // A NaN or infinity would stay in the recursive states for good: start them afresh.
+    if (! allFinite (channels, juce::jmin (numChannels, 2), numSamples))
+        for (auto& stage : stages)
+            stage.reset();
 }

@@ -1,13 +1,46 @@
 #pragma once
 
-/** Oversampled harmonic distortion. For now it passes audio through unchanged. */
+#include "framework/EnvelopeDetector.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+/**
+    Level-independent soft clipping at four times the sample rate: each
+    oversampled sample is divided by a fast peak envelope, shaped by tanh with
+    a drive of 0 to +6 dB, multiplied back and compensated. The oversampling
+    filters' delay is neither compensated nor reported.
+
+    Audio thread only. All buffers are made at construction for blocks of up
+    to maxBlockSize samples.
+*/
 class SaturationStage
 {
 public:
-    void prepare (double) {}
-    void setAmount (float thd) noexcept { amount = thd; }
-    void process (float* const*, int, int) noexcept {}
+    static constexpr int maxBlockSize = 16384;
+    static constexpr int oversamplingFactor = 4;
+
+    SaturationStage();
+
+    /** Detector coefficients for the rate; clears the oversampling filters but
+        keeps the detector's envelope. */
+    void prepare (double sampleRate);
+
+    /** Total Harmonic Distortion, 0 to 0.5: drive 10^(12a/20), compensation 10^(-5a/20). */
+    void setAmount (float thd) noexcept;
+    float getAmount() const noexcept { return amount; }
+
+    /** In place on 1 or 2 channels (any other count: the left channel alone), at most maxBlockSize samples. */
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
 private:
+    float drive = 1.0f;
     float amount = 0.0f;
+    const float compensationDbPerUnit = -5.0f;
+    const float postGain;
+    float compensation = 1.0f;
+    std::vector<float> envelopeBuffer;
+    juce::dsp::Oversampling<float> oversampling;
+    quillon::EnvelopeDetector detector;
 };

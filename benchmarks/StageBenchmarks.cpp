@@ -1,0 +1,69 @@
+// Per-stage cost, to see where processBlock's time goes: nanoseconds per
+// stereo frame for each stage alone on the demo mix, 512-sample blocks.
+
+#include "product/dsp/CompressorCore.h"
+#include "product/dsp/HighPassChain.h"
+#include "product/dsp/SaturationStage.h"
+#include "tools/DemoSignal.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    template <typename Process>
+    void runStage (benchmark::State& state, Process&& process)
+    {
+        static const auto signal = makeDemoSignal (rate, 5.0);
+        juce::AudioBuffer<float> work (2, signal.getNumSamples());
+        const auto length = signal.getNumSamples() - signal.getNumSamples() % blockSize;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            work.makeCopyOf (signal, true);
+            state.ResumeTiming();
+
+            juce::ScopedNoDenormals noDenormals;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                float* channels[] = { work.getWritePointer (0, start), work.getWritePointer (1, start) };
+                process (channels);
+            }
+            benchmark::DoNotOptimize (work.getReadPointer (0));
+        }
+
+        state.counters["ns/frame"] = benchmark::Counter ((double) length * (double) state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ns/frame"].value *= 1.0e9;
+    }
+}
+
+static void StageHighPass (benchmark::State& state)
+{
+    HighPassChain chain;
+    chain.prepare (rate);
+    runStage (state, [&] (float* const* ch) { chain.process (ch, 2, blockSize); });
+}
+
+static void StageCompressor (benchmark::State& state)
+{
+    auto compressor = std::make_unique<CompressorCore>();
+    compressor->prepare (rate);
+    compressor->setThreshold (-12.0f);
+    runStage (state, [&] (float* const* ch) { compressor->process (ch, 2, blockSize); });
+}
+
+static void StageSaturation (benchmark::State& state)
+{
+    auto saturation = std::make_unique<SaturationStage>();
+    saturation->prepare (rate);
+    saturation->setAmount (0.25f);
+    runStage (state, [&] (float* const* ch) { saturation->process (ch, 2, blockSize); });
+}
+
+BENCHMARK (StageHighPass);
+BENCHMARK (StageCompressor);
+BENCHMARK (StageSaturation);

@@ -1,5 +1,5 @@
-// Per-stage cost, to see where processBlock's time goes: nanoseconds per
-// stereo frame for each stage alone on the demo mix, 512-sample blocks.
+// Per-stage cost, to see where processBlock's time goes: stereo frames per
+// CPU second for each stage alone on the demo mix, 512-sample blocks.
 
 #include "product/dsp/CompressorCore.h"
 #include "product/dsp/HighPassChain.h"
@@ -35,9 +35,8 @@ namespace
             benchmark::DoNotOptimize (work.getReadPointer (0));
         }
 
-        state.counters["ns/frame"] = benchmark::Counter ((double) length * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["ns/frame"].value *= 1.0e9;
+        // Stereo frames per CPU second; 1e9 / this is nanoseconds per frame.
+        state.counters["frames"] = benchmark::Counter ((double) length * (double) state.iterations(), benchmark::Counter::kIsRate);
     }
 }
 

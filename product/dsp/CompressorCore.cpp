@@ -1,6 +1,9 @@
 #include "CompressorCore.h"
+#include "FastMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 CompressorCore::CompressorCore()
 {
@@ -17,7 +20,7 @@ CompressorCore::CompressorCore()
 
 void CompressorCore::prepare (double newSampleRate)
 {
-    ringLength = juce::jlimit (1, maxRingLength, (int) (newSampleRate * (double) 0.01f));
+    ringLength = std::clamp ((int) (newSampleRate * (double) 0.01f), 1, maxRingLength);
     ringLeft.fill (0.0f);
     ringRight.fill (0.0f);
     ringIndex = 0;
@@ -83,91 +86,220 @@ void CompressorCore::process (float* const* channels, int numChannels, int numSa
     const auto stereo = numChannels == 2;
     highPass.process (channels, stereo ? 2 : 1, numSamples);
 
-    auto* left = channels[0];
-    auto* right = stereo ? channels[1] : nullptr;
+    for (int start = 0; start < numSamples; start += sectionSize)
+        processSection (channels[0] + start, stereo ? channels[1] + start : nullptr,
+                        std::min (sectionSize, numSamples - start));
+}
 
-    auto g = targetGain;
-    auto h = cellState;
-    auto held = heldOvershootDb;
-    auto meter = gainDb.load (std::memory_order_relaxed);
+namespace
+{
+    // In the log2 domain: 20 log10 x = dbPerLog2 * log2 x and 10^(y / 20) = 2^(y * log2PerDb).
+    constexpr auto dbPerLog2 = 6.02059991f;
+    constexpr auto log2PerDb = 0.166096405f;
+    constexpr auto log2e = 1.44269504f;
+
+    struct Curve
+    {
+        float thresholdDb, kneeDb, slope, thresholdLin, kneeEndLin, kneeExponent, kneeEndOutDb, releaseRate;
+    };
+
+    /** The static curve and the target-gain release factor for each peak. A free function
+        of plain arrays, so that nothing stops the compiler from vectorising it. */
+    void wantedGainsFor (const float* peaks, int numSamples, Curve c, float* __restrict wantedOut, float* __restrict releaseOut) noexcept
+    {
+        const auto tl = c.thresholdLin, kl = c.kneeEndLin, b = c.kneeExponent, invB = 1.0f / c.kneeExponent;
+        const auto slope = c.slope, r = c.releaseRate;
+        const auto aboveOffset = (-c.thresholdDb - c.kneeDb) * c.slope + c.kneeEndOutDb;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto peak = peaks[k];
+            const auto log2Peak = fastmath::log2 (peak);
+
+            // One exponential serves both curve sections: 2^log2Above above the knee,
+            // exp (-(peak - tl) b) inside it.
+            const auto log2Above = (log2Peak * dbPerLog2 * slope + aboveOffset) * log2PerDb - log2Peak;
+            const auto isAbove = peak >= kl;
+            const auto power = fastmath::exp2 (isAbove ? log2Above : -(peak - tl) * b * log2e);
+            const auto knee = ((1.0f - power) * invB + tl) / peak;
+            auto wanted = ((peak < 1.0e-4f) | (peak < tl)) ? 1.0f : (isAbove ? power : knee);
+            wanted = peak - peak == 0.0f ? wanted : std::numeric_limits<float>::quiet_NaN(); // NaN for inf and NaN peaks
+            wantedOut[k] = wanted;
+
+            // Faster release the more reduction the curve still asks for, never slower than at 2 dB.
+            // Below the knee's end the curve asks for less than 2 dB, so only above it does F count.
+            // E = 10^t - 1 is small, so its float value is set by how 10^t rounds next to 1: take
+            // 10^t as 1 + expm1 (t ln 10), which rounds there as the C library's powf does.
+            const auto asked = isAbove ? -dbPerLog2 * log2Above : 0.0f;
+            const auto u = std::min (std::max (2.0f, asked) * r * 0.05f * 2.30258509f, 1.0f);
+            const auto expm1 = u * (1.0f + u * (0.5f + u * (0.166666667f + u * (0.0416666667f + u * (0.00833333333f
+                                   + u * (0.00138888889f + u * 0.000198412698f))))));
+            const auto pow10 = 1.0f + expm1;
+            releaseOut[k] = pow10 - 1.0f;
+        }
+    }
+
+    /** The cell's target v = asin (g) 2/pi for each target gain 0 <= g <= 1. The arcsine is
+        evaluated in double precision (relative error below 4e-12) and rounded once, which
+        agrees with the C library's asinf but vectorises. */
+    void cellTargetsFor (const float* targetGains, int numSamples, float* __restrict out) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto x = (double) targetGains[k];
+            // Above 0.5, asin x = pi/2 - 2 asin sqrt ((1 - x) / 2) keeps the series short.
+            const auto high = x > 0.5;
+            const auto z = high ? (1.0 - x) * 0.5 : x * x;
+            const auto s = high ? std::sqrt (z) : x;
+            const auto series = s + s * z * (0.16666666665319985 + z * (0.075000006440835126 + z * (0.044642332327363948
+                                  + z * (0.030398235234659125 + z * (0.022125729141503681 + z * (0.019345123949633489
+                                  + z * (0.0053310952250260578 + z * 0.029432610231552858)))))));
+            const auto arcsine = high ? 1.5707963267948966 - 2.0 * series : series;
+            out[k] = (float) arcsine * 0.63661975f;
+        }
+    }
+
+    /** The applied gain sin(h pi/2) and its level in dB for each cell state. */
+    void gainsFor (const float* cells, int numSamples, float* __restrict gainOut, float* __restrict dbOut) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto gain = fastmath::sinQuarter (cells[k] * 1.5707964f);
+            gainOut[k] = gain;
+            dbOut[k] = dbPerLog2 * fastmath::log2 (gain);
+        }
+    }
+}
+
+void CompressorCore::computeWantedGains (const float* left, const float* right, int numSamples) noexcept
+{
+    // Stereo link: one peak, so one gain, for both channels.
+    auto* peaks = scratchA;
+    if (right != nullptr)
+        for (int k = 0; k < numSamples; ++k)
+            peaks[k] = std::max (std::abs (left[k]), std::abs (right[k]));
+    else
+        for (int k = 0; k < numSamples; ++k)
+            peaks[k] = std::abs (left[k]);
+
+    const Curve curve { thresholdDb, kneeDb, slope, thresholdLin, kneeEndLin, kneeExponent, kneeEndOutDb, releaseRate };
+    wantedGainsFor (peaks, numSamples, curve, wantedGain, releaseFactor);
+}
+
+void CompressorCore::processSection (float* left, float* right, int numSamples) noexcept
+{
+    computeWantedGains (left, right, numSamples);
+
+    // 1. The target gain g depends on the input alone: run its recursion first, then find
+    //    the cell's target v = asin (g) 2/pi for each sample.
+    auto* targetGains = scratchB;
+    auto* cellTargets = scratchA;
+    {
+        auto g = targetGain;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            if (! std::isfinite (g))
+                g = 1.0f;
+
+            targetGains[k] = g;
+
+            // Branch-free: release and attack alternate at audio rate, which a predictor cannot follow.
+            const auto wanted = wantedGain[k];
+            const auto e = wanted > g ? releaseFactor[k] : 1.0f;
+            g = std::min (1.0f, g + (wanted - g) * e);
+            if (! std::isfinite (g))
+                g = 1.0f;
+        }
+
+        targetGain = g;
+        cellTargetsFor (targetGains, numSamples, cellTargets);
+    }
+
+    // 2. The cell state h follows v: fast attack whose speed depends on the held overshoot,
+    //    fixed-rate release.
+    auto* cells = scratchC;
+    {
+        // fl(h / v) < 1 exactly when h < v (1 - 2^-25), which a double holds without rounding.
+        constexpr auto justBelowOne = 1.0 - 1.0 / 33554432.0;
+        const auto p = attackExponent;
+        auto attackFor = [p] (float heldDb) { return 1.0f - std::pow (0.25f / std::max (0.5f, heldDb), p); };
+        auto ratioFor = [] (float heldDb) { return std::pow (10.0f, heldDb * 0.05f) * (1.0f - 1.0e-5f); };
+
+        auto h = cellState;
+        auto held = heldOvershootDb;
+        auto attack = held == -1.0f ? 1.0f : attackFor (held);
+        auto heldRatio = held == -1.0f ? 0.0f : ratioFor (held);
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto v = cellTargets[k];
+            const auto rising = (double) h < (double) v * justBelowOne;
+
+            // The overshoot's logarithm is needed only when it may exceed the held one.
+            if (! rising && (held == -1.0f || h > v * heldRatio || v == 0.0f))
+            {
+                auto l = 20.0f * std::log10 (h / v);
+                if (! std::isfinite (l))
+                    l = 1.0f;
+
+                const auto newHeld = held == -1.0f ? l : std::max (held, l);
+                if (newHeld != held)
+                {
+                    held = newHeld;
+                    attack = attackFor (held);
+                    heldRatio = ratioFor (held);
+                }
+            }
+
+            held = rising ? -1.0f : held;
+            const auto a = rising ? cellReleaseFactor : attack;
+            const auto towards = h + (v - h) * a;
+            const auto released = std::min (1.0f, a * h);
+            h = a < 1.0f ? towards : released;
+            cells[k] = h;
+        }
+
+        cellState = h;
+        heldOvershootDb = held;
+    }
+
+    // 3. The applied gain and its level in dB.
+    auto* gains = scratchA;
+    auto* gainsDb = scratchB;
+    gainsFor (cells, numSamples, gains, gainsDb);
+
+    // 4. The program signal leaves the look-ahead ring d samples late, times the gain; each
+    //    slot is read before it takes the new sample. The published gain follows a deeper
+    //    reduction at once and recovers with its 100 ms release.
     auto index = ringIndex;
-    const auto p = attackExponent;
-    const auto r = releaseRate;
     const auto d = ringLength;
+    auto meter = gainDb.load (std::memory_order_relaxed);
+    const auto release = meterRelease;
 
     for (int k = 0; k < numSamples; ++k)
     {
-        if (! std::isfinite (g))
-            g = 1.0f;
+        meter = followGainDb (meter, gainsDb[k], release);
 
-        const auto v = std::asin (g) * 0.63661975f;
-        auto l = 20.0f * std::log10 (h / v);
-        float a;
-
-        if (l < 0.0f)
-        {
-            held = -1.0f;
-            a = cellReleaseFactor;
-        }
-        else
-        {
-            if (! std::isfinite (l))
-                l = 1.0f;
-
-            held = held == -1.0f ? l : std::max (held, l);
-            a = 1.0f - std::pow (0.25f / std::max (0.5f, held), p);
-        }
-
-        // Read the sample from d samples ago before the slot takes the new one.
         const auto xL = left[k];
         const auto delayedL = ringLeft[(size_t) index];
         ringLeft[(size_t) index] = std::isfinite (xL) ? xL : 0.0f;
+        left[k] = gains[k] * delayedL;
 
-        auto xR = 0.0f, delayedR = 0.0f;
-        if (stereo)
+        if (right != nullptr)
         {
-            xR = right[k];
-            delayedR = ringRight[(size_t) index];
+            const auto xR = right[k];
+            const auto delayedR = ringRight[(size_t) index];
             ringRight[(size_t) index] = std::isfinite (xR) ? xR : 0.0f;
+            right[k] = gains[k] * delayedR;
         }
-
-        const auto peak = std::max (std::abs (xL), std::abs (xR));
-        const auto wanted = staticGain (peak);
-
-        auto e = 1.0f;
-        if (wanted > g)
-        {
-            const auto f = -20.0f * std::log10 (wanted);
-            e = std::pow (10.0f, std::max (2.0f, f) * r * 0.05f) - 1.0f;
-        }
-
-        g = std::min (1.0f, g + (wanted - g) * e);
-        if (! std::isfinite (g))
-            g = 1.0f;
-
-        if (a < 1.0f)
-            h = h + (v - h) * a;
-        else
-            h = std::min (1.0f, a * h);
-
-        const auto gain = std::sin (h * 1.5707964f);
-
-        const auto m = 20.0f * std::log10 (gain);
-        meter = followGainDb (meter, m, meterRelease);
-
-        left[k] = gain * delayedL;
-        if (stereo)
-            right[k] = gain * delayedR;
 
         if (++index == d)
             index = 0;
     }
 
-    targetGain = g;
-    cellState = h;
-    heldOvershootDb = held;
-    ringIndex = index;
     gainDb.store (meter, std::memory_order_relaxed);
+    ringIndex = index;
 }
 
 void CompressorCore::processDelayOnly (float* const* channels, int numChannels, int numSamples) noexcept

@@ -2,6 +2,7 @@
 
 #include "HighPassChain.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -50,7 +51,8 @@ public:
         recovers with the one-pole release coefficient. */
     static float followGainDb (float meterDb, float appliedDb, float release) noexcept
     {
-        return meterDb > appliedDb ? appliedDb : meterDb + (appliedDb - meterDb) * release;
+        // The one-pole step never passes appliedDb from below, so the minimum picks the jump down.
+        return std::min (appliedDb, meterDb + (appliedDb - meterDb) * release);
     }
 
     /** Release coefficient of the published gain: a 100 ms time constant at the prepared rate. */
@@ -62,7 +64,12 @@ public:
     float getThresholdDb() const noexcept { return thresholdDb; }
 
 private:
+    static constexpr int sectionSize = 256;
+
     void computeKnee() noexcept;
+    void processSection (float* left, float* right, int numSamples) noexcept;
+    /** The static curve and the release factor for each sample of a section; they depend on the input alone. */
+    void computeWantedGains (const float* left, const float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     std::atomic<float> gainDb { 1.0f };
@@ -85,4 +92,11 @@ private:
     float cellReleaseSamplesPerDb = 1058.4f;
     float cellReleaseFactor = 1.0f;
     HighPassChain highPass;
+
+    // Per-sample working values of one section.
+    alignas (16) float wantedGain[sectionSize] {};
+    alignas (16) float releaseFactor[sectionSize] {};
+    alignas (16) float scratchA[sectionSize] {};
+    alignas (16) float scratchB[sectionSize] {};
+    alignas (16) float scratchC[sectionSize] {};
 };

@@ -1,15 +1,20 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
 
-/** A sixth-order 20 Hz high-pass: three second-order Butterworth stages in
-    series, each with one shared coefficient set and a filter per channel. */
+/**
+    A sixth-order 20 Hz high-pass: three identical second-order Butterworth
+    sections (JUCE's makeHighPass coefficients) in series, one state per
+    channel. Both channels run together in one SIMD register and the three
+    sections in one pass over the block; the arithmetic and the end-of-block
+    snapping of tiny states are those of juce::dsp::IIR::Filter, so the
+    output is the same to the bit.
+*/
 class HighPassChain
 {
 public:
     static constexpr float cutoffHz = 20.0f;
+    static constexpr int numSections = 3;
 
     /** Makes the coefficients and clears the filter states. Not on the audio thread. */
     void prepare (double sampleRate);
@@ -17,8 +22,12 @@ public:
     /** In place over min(numChannels, 2) channels. Never allocates. */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    void reset() noexcept;
+
 private:
-    using Stage = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                 juce::dsp::IIR::Coefficients<float>>;
-    std::array<Stage, 3> stages;
+    // b0, b1, b2, a1, a2 (a0 normalised to 1)
+    std::array<float, 5> coefficients {};
+    // Per section: the two transposed direct form II states, one lane per channel.
+    alignas (16) float state1[numSections][4] {};
+    alignas (16) float state2[numSections][4] {};
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+/**
+    Branch-free single-precision approximations for the compressor's inner
+    loops, accurate to a few parts in 10^7 over the ranges the loops use.
+    They are plain inline arithmetic, so the compiler can vectorise loops
+    that call them, and they never touch errno.
+*/
+namespace fastmath
+{
+    inline float bitsToFloat (std::int32_t bits) noexcept
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        return f;
+    }
+
+    inline std::int32_t floatToBits (float f) noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &f, sizeof bits);
+        return bits;
+    }
+
+    /** log2(x) for normal x > 0 (absolute error below 3e-7). 0 gives -127. */
+    inline float log2 (float x) noexcept
+    {
+        const auto bits = floatToBits (x);
+        auto exponent = (float) (((bits >> 23) & 0xff) - 127);
+        auto m = bitsToFloat ((bits & 0x7fffff) | 0x3f800000);   // [1, 2)
+
+        // Centre the mantissa on 1 so the series converges fast.
+        const auto big = m > 1.41421356f;
+        m *= big ? 0.5f : 1.0f;
+        exponent += big ? 1.0f : 0.0f;
+
+        const auto t = (m - 1.0f) / (m + 1.0f);
+        const auto t2 = t * t;
+        const auto lnM = 2.0f * t * (1.0f + t2 * (0.333333333f + t2 * (0.2f + t2 * (0.142857143f + t2 * 0.111111111f))));
+        return exponent + lnM * 1.44269504f;
+    }
+
+    /** 2^y, y clamped to [-126, 127] (relative error below 2e-7). */
+    inline float exp2 (float y) noexcept
+    {
+        y = y < -126.0f ? -126.0f : (y > 127.0f ? 127.0f : y);
+
+        // Nearest integer, so the fraction lies in [-0.5, 0.5].
+        const auto shifted = y + 0.5f;
+        auto whole = (std::int32_t) shifted;
+        whole -= shifted < (float) whole ? 1 : 0;
+        const auto f = (y - (float) whole) * 0.693147181f;
+
+        const auto p = 1.0f + f * (1.0f + f * (0.5f + f * (0.166666667f + f * (0.0416666667f
+                          + f * (0.00833333333f + f * (0.00138888889f + f * 0.000198412698f))))));
+        return bitsToFloat ((whole + 127) << 23) * p;
+    }
+
+    /** asin(x) for 0 <= x <= 1 (relative error below 3e-7); the single-precision Cephes method. */
+    inline float asin (float x) noexcept
+    {
+        const auto poly = [] (float z)
+        {
+            return (((4.2163199048e-2f * z + 2.4181311049e-2f) * z + 4.5470025998e-2f) * z + 7.4953002686e-2f) * z
+                   + 1.6666752422e-1f;
+        };
+
+        if (x > 0.5f)
+        {
+            const auto z = 0.5f * (1.0f - x);
+            const auto s = std::sqrt (z);
+            return 1.5707963267948966f - 2.0f * (s + s * z * poly (z));
+        }
+
+        const auto z = x * x;
+        return x + x * z * poly (z);
+    }
+
+    /** sin(x) for 0 <= x <= pi/2 (absolute error below 2e-7). */
+    inline float sinQuarter (float x) noexcept
+    {
+        const auto x2 = x * x;
+        return x * (1.0f + x2 * (-0.166666667f + x2 * (0.00833333333f + x2 * (-1.98412698e-4f
+                         + x2 * (2.75573192e-6f + x2 * -2.50521084e-8f)))));
+    }
+}

@@ -25,7 +25,7 @@ check "--help exits 0" bash -c "'$render' --help | grep -q '^Usage: kt40-render'
 "$render" --demo demo.wav > demo.txt
 check "demo renders" equals "$?" 0
 check "demo is 20 s of 48 kHz stereo float" equals "$(tool info demo.wav)" "2 48000 32 float 960000"
-for line in "input peak" "input rms" "output peak" "output rms" "latency"; do
+for line in "input peak" "input rms" "output peak" "output rms" "largest gain reduction" "average gain reduction" "latency"; do
     check "report has $line" grep -q "^$line .*" demo.txt
 done
 
@@ -39,6 +39,11 @@ check "bypass is bit-exact" equals "$(tool maxdiff stereo.wav out-bypass.wav)" "
 "$render" --block 1 --input-gain 12 --threshold -20 stereo.wav out-b1.wav > /dev/null
 "$render" --block 4096 --input-gain 12 --threshold -20 stereo.wav out-b4096.wav > /dev/null
 check "block size does not change the output" cmp -s out-b1.wav out-b4096.wav
+
+# The plot: a PNG of the documented size; the report names it.
+check "plot renders" "$render" --threshold -18 --plot levels.png stereo.wav out-plot.wav
+check "plot is a 1600x900 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' levels.png)" "True 1600 900"
+check "compressing reports a reduction" bash -c "'$render' --threshold -24 --mode limit stereo.wav out-gr.wav | grep -Eq '^largest gain reduction +[1-9][0-9]*\.'"
 
 # Errors: one line on stderr, exit status 2, no output file, an existing one untouched.
 echo keep > existing.wav
@@ -62,6 +67,7 @@ expect_error "bad mode"           --mode squash stereo.wav out-error.wav
 expect_error "missing value"      stereo.wav out-error.wav --makeup
 expect_error "no output"          stereo.wav
 expect_error "missing folder"     stereo.wav nowhere/out-error.wav
+expect_error "plot folder missing" --plot nowhere/p.png stereo.wav out-error.wav
 "$render" missing.wav existing.wav 2> /dev/null
 check "an existing output survives a failed render" equals "$(cat existing.wav)" keep
 

@@ -53,6 +53,7 @@ juce::String renderUsage()
            "  --mode MODE          compress or limit (default compress)\n"
            "  --bypass             switch the plug-in's Bypass on\n"
            "  --block N            samples per processing block, 1 or more (default 512)\n"
+           "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
            "  --help               show this text\n";
 }
 
@@ -94,6 +95,14 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 return {};
             }
             options.limitMode = (*value == "limit");
+            continue;
+        }
+
+        if (arg == "--plot")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            options.plotPath = *value;
             continue;
         }
 

@@ -7,7 +7,7 @@
 /** What the command line asks of kt40-render. */
 struct RenderOptions
 {
-    juce::String inputPath, outputPath;
+    juce::String inputPath, outputPath, plotPath;
     bool demo = false;
     bool help = false;
 

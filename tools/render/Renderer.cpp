@@ -58,6 +58,8 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
 
     const auto latency = (juce::int64) processor.getLatencySamples();
     result.latencySamples = (int) latency;
+    result.trace = std::make_unique<LevelTrace> (sampleRate, length);
+    auto& trace = *result.trace;
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -78,9 +80,17 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
                 return false;
 
             result.input.add (block.getArrayOfReadPointers(), numChannels, fromInput);
+            trace.addInput (block.getArrayOfReadPointers(), numChannels, pos, fromInput);
         }
 
         processor.processBlock (block, midi);
+
+        // The gain computed from these input frames acts on the audio `latency` frames earlier.
+        const auto gainDb = processor.getGainReductionDb();
+        const auto affected = pos - latency;
+        if (affected + n > 0)
+            trace.addReduction (gainDb < 0.0f ? -gainDb : 0.0f, std::max<juce::int64> (0, affected),
+                                (int) std::min<juce::int64> (n, affected + n));
 
         // Drop the first `latency` frames so output frame i lines up with input frame i.
         const auto skip = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
@@ -93,6 +103,7 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
                 channels[ch] = block.getReadPointer (ch, skip);
 
             result.output.add (channels, numChannels, keep);
+            trace.addOutput (channels, numChannels, written, keep);
 
             if (! writer.writeFromFloatArrays (channels, numChannels, keep))
                 return false;

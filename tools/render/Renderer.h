@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelTrace.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,6 +24,7 @@ struct RenderResult
 {
     LevelStats input, output;
     int latencySamples = 0;
+    std::unique_ptr<LevelTrace> trace;
 };
 
 /** Reads numSamples frames starting at a frame index into the buffer's first numSamples samples. */

@@ -1,5 +1,6 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
+#include "LevelPlot.h"
 #include "Renderer.h"
 
 #include "product/KT40AudioProcessor.h"
@@ -26,6 +27,36 @@ namespace
             return "-inf dBFS";
 
         return juce::String (20.0 * std::log10 (linear), 2) + " dBFS";
+    }
+
+    /** The chain's static curve for the chosen settings: input gain, compressor, make-up. */
+    PlotSettings plotSettingsFor (const RenderOptions& options, const juce::String& source, double sampleRate)
+    {
+        const auto inputDb = options.inputGainDb.value_or (0.0f);
+        const auto makeupDb = options.makeupDb.value_or (0.0f);
+        const auto thresholdDb = options.thresholdDb.value_or (0.0f);
+        const auto limit = options.limitMode.value_or (false);
+
+        auto compressor = std::make_shared<CompressorCore>();
+        compressor->setMode (limit);
+        compressor->setThreshold (thresholdDb);
+
+        PlotSettings settings;
+        settings.title = juce::String (JucePlugin_Name) + " - " + source;
+        settings.subtitle = juce::String (options.bypass ? "bypassed, " : "") + "threshold " + juce::String (thresholdDb, 1) + " dB, "
+                            + (limit ? "limit" : "compress") + ", input " + juce::String (inputDb, 1) + " dB, make-up "
+                            + juce::String (makeupDb, 1) + " dB, THD " + juce::String (options.thdPercent.value_or (0.0f), 0)
+                            + " %, " + juce::String ((int) sampleRate) + " Hz";
+        settings.thresholdAtInputDb = thresholdDb - inputDb;
+        settings.transferDb = [=] (float inDb)
+        {
+            if (options.bypass)
+                return inDb;
+            const auto atCompressor = inDb + inputDb;
+            const auto gain = compressor->staticGain (std::pow (10.0f, atCompressor / 20.0f));
+            return atCompressor + 20.0f * std::log10 (gain) + makeupDb;
+        };
+        return settings;
     }
 
     /** Writes into a hidden sibling and renames it over the output only once
@@ -110,6 +141,11 @@ namespace
         if (output.isDirectory())
             return fail ("cannot write '" + options.outputPath + "': it is a folder");
 
+        const auto plot = options.plotPath.isEmpty() ? juce::File()
+                                                     : juce::File::getCurrentWorkingDirectory().getChildFile (options.plotPath);
+        if (plot != juce::File() && (! plot.getParentDirectory().isDirectory() || plot.isDirectory()))
+            return fail ("cannot write the plot '" + options.plotPath + "'");
+
         ScopedTempOutput temp (output);
         RenderResult result;
 
@@ -152,6 +188,14 @@ namespace
                 return fail ("cannot write '" + options.outputPath + "'");
         }
 
+        if (plot != juce::File())
+        {
+            ScopedTempOutput tempPlot (plot);
+            const auto source = options.demo ? juce::String ("built-in demo") : juce::File (options.inputPath).getFileName();
+            if (! writeLevelPlot (*result.trace, plotSettingsFor (options, source, sampleRate), tempPlot.file()) || ! tempPlot.commit())
+                return fail ("cannot write the plot '" + options.plotPath + "'");
+        }
+
         if (! temp.commit())
             return fail ("cannot write '" + options.outputPath + "'");
 
@@ -163,7 +207,11 @@ namespace
         std::printf ("input rms      %s\n", formatDb (result.input.rms()).toRawUTF8());
         std::printf ("output peak    %s\n", formatDb (result.output.peak).toRawUTF8());
         std::printf ("output rms     %s\n", formatDb (result.output.rms()).toRawUTF8());
+        std::printf ("largest gain reduction  %.2f dB\n", (double) result.trace->largestReductionDb());
+        std::printf ("average gain reduction  %.2f dB\n", (double) result.trace->averageReductionDb());
         std::printf ("latency        %d samples (compensated)\n", result.latencySamples);
+        if (plot != juce::File())
+            std::printf ("plot           %s\n", options.plotPath.toRawUTF8());
         return 0;
     }
 }

@@ -1,0 +1,219 @@
+#include "LevelPlot.h"
+
+namespace
+{
+    const juce::Colour background { 0xff1b1f27 }, panel { 0xff232833 }, grid { 0xff3a4150 },
+                       text { 0xffd8dde6 }, dim { 0xff8e97a8 }, inputColour { 0xff6f8fb8 },
+                       outputColour { 0xfff0a030 }, reductionColour { 0xffe05555 }, thresholdColour { 0xff60c080 };
+
+    constexpr float levelTop = 6.0f, levelBottom = -60.0f, reductionMax = 24.0f;
+
+    juce::Font font (float height, bool bold = false)
+    {
+        return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
+    }
+
+    float mapY (float db, float top, float bottom, juce::Rectangle<float> area)
+    {
+        const auto clamped = juce::jlimit (bottom, top, db);
+        return juce::jmap (clamped, top, bottom, area.getY(), area.getBottom());
+    }
+
+    void drawFrame (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption)
+    {
+        g.setColour (panel);
+        g.fillRect (area);
+        g.setColour (text);
+        g.setFont (font (17.0f, true));
+        g.drawText (caption, area.withHeight (24.0f).translated (0.0f, -28.0f), juce::Justification::bottomLeft);
+    }
+
+    void drawDbGrid (juce::Graphics& g, juce::Rectangle<float> area, float top, float bottom, float step, bool leftLabels)
+    {
+        g.setFont (font (13.0f));
+        for (auto db = top; db >= bottom - 0.001f; db -= step)
+        {
+            const auto y = mapY (db, top, bottom, area);
+            g.setColour (grid);
+            g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
+            g.setColour (dim);
+            const auto label = (db > 0 ? "+" : "") + juce::String ((int) db);
+            if (leftLabels)
+                g.drawText (label, juce::Rectangle<float> (area.getX() - 46.0f, y - 8.0f, 40.0f, 16.0f), juce::Justification::centredRight);
+        }
+    }
+
+    void drawTimeAxis (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
+    {
+        const double steps[] = { 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200, 3600 };
+        auto step = steps[0];
+        for (auto s : steps)
+            if (seconds / s <= 12.0) { step = s; break; }
+
+        g.setFont (font (13.0f));
+        for (auto t = 0.0; t <= seconds + 1e-9; t += step)
+        {
+            const auto x = area.getX() + (float) (t / juce::jmax (seconds, 1e-9)) * area.getWidth();
+            g.setColour (grid);
+            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+            g.setColour (dim);
+            g.drawText (juce::String (t, step < 1.0 ? 1 : 0) + " s", juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f),
+                        juce::Justification::centred);
+        }
+    }
+
+    /** One vertical span per pixel column: the loudest window that falls in it. */
+    template <typename Value>
+    juce::Path columnPath (const LevelTrace& trace, juce::Rectangle<float> area, Value&& value, float top, float bottom, bool fillToBottom)
+    {
+        juce::Path path;
+        const auto columns = (int) area.getWidth();
+        const auto windows = trace.getNumWindows();
+        if (windows == 0)
+            return path;
+
+        auto started = false;
+        for (int c = 0; c < columns; ++c)
+        {
+            const auto from = (int) ((juce::int64) c * windows / columns);
+            const auto to = juce::jmax (from + 1, (int) ((juce::int64) (c + 1) * windows / columns));
+            auto v = -1.0e9f;
+            for (int w = from; w < juce::jmin (to, windows); ++w)
+                v = juce::jmax (v, value (w));
+
+            const auto x = area.getX() + (float) c;
+            const auto y = mapY (v, top, bottom, area);
+            if (! started)
+            {
+                path.startNewSubPath (x, fillToBottom ? area.getBottom() : y);
+                started = true;
+            }
+            path.lineTo (x, y);
+        }
+
+        if (fillToBottom)
+        {
+            path.lineTo (area.getRight(), area.getBottom());
+            path.closeSubPath();
+        }
+        return path;
+    }
+
+    void drawLegend (juce::Graphics& g, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, const char*>> entries)
+    {
+        g.setFont (font (14.0f));
+        for (const auto& [colour, label] : entries)
+        {
+            g.setColour (colour);
+            g.fillRect (at.x, at.y + 4.0f, 18.0f, 8.0f);
+            g.setColour (text);
+            g.drawText (label, juce::Rectangle<float> (at.x + 24.0f, at.y - 2.0f, 160.0f, 20.0f), juce::Justification::centredLeft);
+            at.x += 32.0f + (float) font (14.0f).getStringWidth (label);
+        }
+    }
+}
+
+juce::Image drawLevelPlot (const LevelTrace& trace, const PlotSettings& settings)
+{
+    juce::Image image (juce::Image::RGB, 1600, 900, true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+
+    g.setColour (text);
+    g.setFont (font (24.0f, true));
+    g.drawText (settings.title, 40, 16, 1520, 32, juce::Justification::centredLeft);
+    g.setColour (dim);
+    g.setFont (font (16.0f));
+    g.drawText (settings.subtitle, 40, 48, 1520, 22, juce::Justification::centredLeft);
+
+    const auto seconds = trace.getNumWindows() * trace.getWindowSeconds();
+
+    // Levels over time.
+    const juce::Rectangle<float> levels (90.0f, 130.0f, 930.0f, 400.0f);
+    drawFrame (g, levels, "Peak level (dBFS)");
+    drawDbGrid (g, levels, levelTop, levelBottom, 6.0f, true);
+    drawTimeAxis (g, levels, seconds);
+    g.setColour (inputColour.withAlpha (0.75f));
+    g.fillPath (columnPath (trace, levels, [&] (int w) { return trace.inputDb (w); }, levelTop, levelBottom, true));
+    g.setColour (outputColour);
+    g.strokePath (columnPath (trace, levels, [&] (int w) { return trace.outputDb (w); }, levelTop, levelBottom, false), juce::PathStrokeType (1.4f));
+    drawLegend (g, { levels.getRight() - 300.0f, levels.getY() - 26.0f }, { { inputColour, "input" }, { outputColour, "output" } });
+
+    // Gain reduction over time, hanging from 0 dB.
+    const juce::Rectangle<float> reduction (90.0f, 610.0f, 930.0f, 220.0f);
+    drawFrame (g, reduction, "Gain reduction (dB)");
+    drawDbGrid (g, reduction, 0.0f, -reductionMax, 6.0f, true);
+    drawTimeAxis (g, reduction, seconds);
+    {
+        auto path = columnPath (trace, reduction, [&] (int w) { return -trace.reductionDb (w); }, 0.0f, -reductionMax, false);
+        g.setColour (reductionColour);
+        g.strokePath (path, juce::PathStrokeType (1.6f));
+    }
+    g.setColour (text);
+    g.setFont (font (14.0f));
+    g.drawText ("largest " + juce::String (trace.largestReductionDb(), 1) + " dB, average "
+                    + juce::String (trace.averageReductionDb(), 1) + " dB",
+                reduction.withHeight (20.0f).translated (0.0f, -26.0f), juce::Justification::centredRight);
+
+    // Static transfer curve: output level against a steady input level.
+    const juce::Rectangle<float> curve (1130.0f, 130.0f, 420.0f, 420.0f);
+    drawFrame (g, curve, "Static transfer curve (output dBFS)");
+    drawDbGrid (g, curve, levelTop, levelBottom, 6.0f, true);
+    g.setFont (font (13.0f));
+    for (auto db = levelTop; db >= levelBottom; db -= 12.0f)
+    {
+        const auto x = juce::jmap (db, levelBottom, levelTop, curve.getX(), curve.getRight());
+        g.setColour (grid);
+        g.drawVerticalLine ((int) x, curve.getY(), curve.getBottom());
+        g.setColour (dim);
+        g.drawText ((db > 0 ? "+" : "") + juce::String ((int) db), juce::Rectangle<float> (x - 20.0f, curve.getBottom() + 4.0f, 40.0f, 16.0f), juce::Justification::centred);
+    }
+    g.setColour (dim);
+    g.drawText ("input (dBFS)", curve.withY (curve.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+
+    g.saveState();
+    g.reduceClipRegion (curve.toNearestInt());
+    {
+        juce::Path identity;
+        identity.startNewSubPath (curve.getX(), mapY (levelBottom, levelTop, levelBottom, curve));
+        identity.lineTo (curve.getRight(), mapY (levelTop, levelTop, levelBottom, curve));
+        const float dashes[] = { 6.0f, 5.0f };
+        juce::Path dashed;
+        juce::PathStrokeType (1.0f).createDashedStroke (dashed, identity, dashes, 2);
+        g.setColour (dim);
+        g.fillPath (dashed);
+
+        const auto tx = juce::jmap (settings.thresholdAtInputDb, levelBottom, levelTop, curve.getX(), curve.getRight());
+        g.setColour (thresholdColour);
+        g.drawLine (tx, curve.getY(), tx, curve.getBottom(), 1.5f);
+
+        juce::Path transfer;
+        for (int c = 0; c <= (int) curve.getWidth(); ++c)
+        {
+            const auto in = juce::jmap ((float) c, 0.0f, curve.getWidth(), levelBottom, levelTop);
+            const auto y = mapY (settings.transferDb (in), levelTop, levelBottom, curve);
+            if (c == 0) transfer.startNewSubPath (curve.getX(), y); else transfer.lineTo (curve.getX() + (float) c, y);
+        }
+        g.setColour (outputColour);
+        g.strokePath (transfer, juce::PathStrokeType (2.2f));
+
+        g.setColour (thresholdColour);
+        g.setFont (font (14.0f, true));
+        const auto labelLeft = tx > curve.getCentreX();
+        g.drawText ("threshold " + juce::String (settings.thresholdAtInputDb, 1) + " dB",
+                    juce::Rectangle<float> (labelLeft ? tx - 206.0f : tx + 6.0f, curve.getBottom() - 26.0f, 200.0f, 20.0f),
+                    labelLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
+    }
+    g.restoreState();
+
+    return image;
+}
+
+bool writeLevelPlot (const LevelTrace& trace, const PlotSettings& settings, const juce::File& png)
+{
+    const auto image = drawLevelPlot (trace, settings);
+    png.deleteFile();
+    juce::FileOutputStream out (png);
+    juce::PNGImageFormat format;
+    return out.openedOk() && format.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
+}

@@ -1,0 +1,79 @@
+#include "LevelTrace.h"
+
+#include <cmath>
+
+namespace
+{
+    float toDb (float peak) { return peak > 0.0f ? 20.0f * std::log10 (peak) : -200.0f; }
+}
+
+LevelTrace::LevelTrace (double rate, juce::int64 lengthInFrames)
+    : sampleRate (rate),
+      windowSize (juce::jmax (1, (int) (rate / 1000.0))),   // 1 ms
+      length (lengthInFrames)
+{
+    const auto windows = (size_t) ((lengthInFrames + windowSize - 1) / windowSize);
+    inputPeak.assign (windows, 0.0f);
+    outputPeak.assign (windows, 0.0f);
+    reduction.assign (windows, 0.0f);
+}
+
+template <typename Fn>
+void LevelTrace::forWindows (juce::int64 start, int numSamples, Fn&& fn)
+{
+    // fn (window, offset into the span, count) for each window the span touches.
+    auto offset = 0;
+    while (offset < numSamples && start + offset < length)
+    {
+        const auto frame = start + offset;
+        const auto window = (size_t) (frame / windowSize);
+        const auto count = (int) std::min<juce::int64> ({ (juce::int64) (numSamples - offset),
+                                                          (juce::int64) (window + 1) * windowSize - frame,
+                                                          length - frame });
+        fn (window, offset, count);
+        offset += count;
+    }
+}
+
+void LevelTrace::addInput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
+{
+    forWindows (start, numSamples, [&] (size_t w, int offset, int count)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < count; ++i)
+                inputPeak[w] = std::max (inputPeak[w], std::abs (channels[ch][offset + i]));
+    });
+}
+
+void LevelTrace::addOutput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
+{
+    forWindows (start, numSamples, [&] (size_t w, int offset, int count)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < count; ++i)
+                outputPeak[w] = std::max (outputPeak[w], std::abs (channels[ch][offset + i]));
+    });
+}
+
+void LevelTrace::addReduction (float reductionDb, juce::int64 start, int numSamples)
+{
+    if (! std::isfinite (reductionDb))
+        return;
+
+    forWindows (start, numSamples, [&] (size_t w, int, int count)
+    {
+        reduction[w] = std::max (reduction[w], reductionDb);
+        reductionSum += (double) reductionDb * count;
+        reductionFrames += count;
+    });
+
+    largest = std::max (largest, reductionDb);
+}
+
+float LevelTrace::inputDb (int window) const noexcept  { return toDb (inputPeak[(size_t) window]); }
+float LevelTrace::outputDb (int window) const noexcept { return toDb (outputPeak[(size_t) window]); }
+
+float LevelTrace::averageReductionDb() const noexcept
+{
+    return reductionFrames > 0 ? (float) (reductionSum / (double) reductionFrames) : 0.0f;
+}

@@ -8,4 +8,4 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
       -DKT40_SANITIZE=thread -DKT40_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build "$root/build-tsan" --target kt40-stress-tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    "$root/build-tsan/tests/kt40-stress-tests"
+    ctest --test-dir "$root/build-tsan" -R '^Concurrency\.' --output-on-failure

@@ -33,7 +33,8 @@ TEST (Concurrency, AutomationAndStateWhileBlocksRun)
     std::thread automation ([&]
     {
         juce::Random random (7);
-        for (int i = 0; i < 20000; ++i)
+        // Keep moving them until the audio thread has run plenty of blocks meanwhile.
+        for (int i = 0; i < 20000 || blocks < 500; ++i)
         {
             h.set ("thresh", random.nextFloat());
             h.set ("limit", (float) (i % 2));

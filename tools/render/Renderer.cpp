@@ -66,6 +66,9 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
     const auto total = length + latency;
     juce::int64 written = 0;
 
+    // As a host's audio thread would: denormals flushed for the whole run.
+    juce::ScopedNoDenormals noDenormals;
+
     for (juce::int64 pos = 0; pos < total; pos += blockSize)
     {
         const auto n = (int) std::min<juce::int64> (blockSize, total - pos);

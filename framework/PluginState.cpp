@@ -10,6 +10,13 @@ PluginState::PluginState (ZezAudioProcessor& owner)
 {
     parameters.ensureStorageAllocated (300);
     properties.set ("uiRatio", 1.0);
+    setLookAndFeel (std::make_unique<KestrelDefaultLookAndFeel>());
+}
+
+void PluginState::setLookAndFeel (std::unique_ptr<KestrelDefaultLookAndFeel> newLookAndFeel)
+{
+    lookAndFeel = std::move (newLookAndFeel);
+    lookAndFeel->ownerState = this;
 }
 
 PluginState::~PluginState() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KestrelDefaultLookAndFeel.h"
 #include "LevelMeter.h"
 #include "ZezAudioParameter.h"
 
@@ -64,6 +65,10 @@ public:
     void setProperty (const juce::Identifier& name, const juce::var& value);
     juce::var getProperty (const juce::Identifier& name) const;
 
+    /** The editor's drawing style, owned here; a product installs its own in place of the default. */
+    void setLookAndFeel (std::unique_ptr<KestrelDefaultLookAndFeel>);
+    KestrelDefaultLookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
+
     /** Level meters, owned here and found by name by the editor. */
     LevelMeter* addMeter (std::unique_ptr<LevelMeter>);
     LevelMeter* findMeter (const juce::String& name) const;
@@ -83,6 +88,7 @@ private:
     TextValue* findTextValue (const juce::String& name) const;
 
     ZezAudioProcessor& processor;
+    std::unique_ptr<KestrelDefaultLookAndFeel> lookAndFeel;
     juce::Array<ZezAudioParameter*> parameters;
     std::unique_ptr<ZezAudioParameter> placeholderParameter;
     juce::String presetName { "Init" }, bankName { "Arps" };

@@ -1,5 +1,6 @@
 #include "KT40AudioProcessor.h"
 #include "ParameterIds.h"
+#include "ui/BoostLookAndFeel.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ KT40AudioProcessor::KT40AudioProcessor()
 {
     inputGain.setCurrentAndTargetValue (0.0f);
 
+    state.setLookAndFeel (std::make_unique<BoostLookAndFeel>());
     addParameters();
 
     inputMeter = state.addMeter (std::make_unique<quillon::LevelMeter> ("InputMeter"));

@@ -45,10 +45,10 @@ for _ in $(seq 50); do
 done
 
 # jalv quits at the end of its command input, so keep that open while it runs.
-sleep 6 | timeout -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1
+sleep 6 | timeout --preserve-status -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1
 status=${PIPESTATUS[1]}
-# timeout returns 124 when it had to interrupt jalv; jalv itself must exit 0 on SIGINT.
-check "jalv ran until interrupted" test "$status" -eq 124
+# jalv runs the plug-in until interrupted, then must shut down cleanly with status 0.
+check "jalv ran and exited cleanly on interrupt" test "$status" -eq 0
 check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"
 check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work/jalv.log'"
 [ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jackd ---"; cat "$work/jackd.log"; }

@@ -46,9 +46,9 @@ done
 
 # jalv quits at the end of its command input, so keep that open while it runs.
 started=$(date +%s)
-sleep 6 | timeout --preserve-status -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1
-status=${PIPESTATUS[1]}
-check "jalv kept running until interrupted" test $(( $(date +%s) - started )) -ge 4
+sleep 6 | { timeout --preserve-status -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1; echo "$? $(date +%s)" > "$work/jalv.status"; }
+read -r status ended < "$work/jalv.status"
+check "jalv kept running until interrupted" test $(( ended - started )) -ge 4
 # jalv runs the plug-in until interrupted, then must shut down cleanly with status 0.
 check "jalv ran and exited cleanly on interrupt" test "$status" -eq 0
 check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"

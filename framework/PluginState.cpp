@@ -44,6 +44,30 @@ int PluginState::addValueCallback (const juce::String& identifier, std::function
     return parameter->modulationDestination;
 }
 
+void PluginState::contextMenuItemChosen (ZezAudioParameter* parameter, int itemId)
+{
+    if (itemId == 1)
+    {
+        learnRequested = true;
+        learnParameter = parameter;
+    }
+    else if (itemId == 2)
+    {
+        unlearnRequested = true;
+        learnParameter = parameter;
+    }
+}
+
+void PluginState::attachSlider (const juce::String& identifier, juce::Slider* slider)
+{
+    findParameter (identifier)->attachSlider (slider);
+}
+
+void PluginState::attachButton (const juce::String& identifier, juce::Button* button)
+{
+    findParameter (identifier)->attachButton (button);
+}
+
 void PluginState::addListener (Listener* listener)
 {
     if (listener != nullptr)

@@ -74,6 +74,15 @@ public:
     LevelMeter* findMeter (const juce::String& name) const;
 
     void parameterUpdated (ZezAudioParameter*) override {}
+    /** "Midi Learn" (1) and "Midi Unlearn" (2) leave a request for whoever binds controllers. */
+    void contextMenuItemChosen (ZezAudioParameter*, int itemId) override;
+
+    /** Bind an editor control to the parameter with this identifier (or to the placeholder). */
+    void attachSlider (const juce::String& identifier, juce::Slider*);
+    void attachButton (const juce::String& identifier, juce::Button*);
+
+    bool learnRequested = false, unlearnRequested = false;
+    ZezAudioParameter* learnParameter = nullptr;
 
     int presetVersion = 0;
     int loadedPresetVersion = 0;

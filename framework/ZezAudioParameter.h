@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PopupDisplayComponent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,8 +33,16 @@ struct ParameterTextConverter
 
     The host sees the identifier as the parameter's ID, so LV2 and VST3 hosts
     get stable, distinct IDs.
+
+    Editor controls bound to it (up to two sliders, buttons and combo boxes)
+    stay in step through an asynchronous refresh on the message thread; their
+    moves reach the value, the callbacks and the host with change gestures.
 */
 class ZezAudioParameter : public juce::AudioProcessorParameterWithID,
+                          public juce::Slider::Listener,
+                          public juce::Button::Listener,
+                          public juce::ComboBox::Listener,
+                          public juce::MouseListener,
                           private juce::AsyncUpdater
 {
 public:
@@ -69,17 +79,48 @@ public:
 
     void addListener (Listener*);
     void removeListener (Listener*);
+    using juce::AudioProcessorParameter::addListener;
+    using juce::AudioProcessorParameter::removeListener;
 
     /** Appends the callback and calls it at once with the current real value. */
     void addValueCallback (std::function<void (float)> callback);
 
     void setTextConverter (std::unique_ptr<ParameterTextConverter>);
 
+    //==========================================================================
+    // Controls. Message thread only.
+
+    void attachSlider (juce::Slider*);
+    void attachButton (juce::Button*);
+    void attachComboBox (juce::ComboBox*, bool refresh);
+    void attachSecondComboBox (juce::ComboBox*);
+    /** Releases every control; the editor calls it before its panel goes away. */
+    void detachControls();
+    /** name + ": " + the displayed text. */
+    juce::String getTextWithName() const;
+
+    /** The options menu: "Options", "Midi Learn", "Midi Unlearn". */
+    juce::PopupMenu buildContextMenu() const;
+    /** Shows the options menu at the component and returns the chosen id, 0 if dismissed. */
+    int showContextMenu (juce::Component* clicked);
+    /** Tells the listeners about a chosen menu id; a dismissed menu (0) tells nobody. */
+    void contextMenuChosen (int itemId);
+
+    /** Shows a menu and returns the chosen id; tests replace it to choose without a display. */
+    static std::function<int (juce::PopupMenu&, juce::Component*)> menuPresenter;
+
+    PopupDisplayComponent* getValuePopup() const noexcept { return valuePopup.get(); }
+
     int midiController = -1;
     bool showPopupOnHover = true;
+    juce::Label* valueLabel = nullptr;
     int modulationDestination = 0;
     juce::Slider* firstSlider = nullptr;
+    juce::Slider* secondSlider = nullptr;
+    juce::Button* firstButton = nullptr;
+    juce::Button* secondButton = nullptr;
     juce::ComboBox* firstComboBox = nullptr;
+    juce::ComboBox* secondComboBox = nullptr;
     juce::StringArray choiceTexts;
     bool useChoiceTexts = false;
     bool comboIdsFromOne = false;
@@ -98,6 +139,20 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    int comboIdForRealValue() const;
+    void refreshComboBox (juce::ComboBox&, juce::NotificationType) const;
+
+    std::unique_ptr<PopupDisplayComponent> valuePopup;
 
     // Written from host threads and read from any: a plain atomic, not a juce::Value.
     std::atomic<double> value;

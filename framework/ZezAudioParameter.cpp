@@ -201,26 +201,22 @@ void ZezAudioParameter::detachControls()
     valueLabel = nullptr;
     valuePopup.reset();
 
-    for (auto** slider : { &firstSlider, &secondSlider })
-        if (auto* s = std::exchange (*slider, nullptr))
-        {
-            s->removeListener (this);
-            s->removeMouseListener (this);
-        }
-
-    for (auto** button : { &firstButton, &secondButton })
-        if (auto* b = std::exchange (*button, nullptr))
-        {
-            b->removeListener (this);
-            b->removeMouseListener (this);
-        }
-
-    for (auto** box : { &firstComboBox, &secondComboBox })
-        if (auto* c = std::exchange (*box, nullptr))
+    auto release = [this] (auto& control)
+    {
+        if (auto* c = control.getComponent())
         {
             c->removeListener (this);
             c->removeMouseListener (this);
         }
+        control = nullptr;
+    };
+
+    release (firstSlider);
+    release (secondSlider);
+    release (firstButton);
+    release (secondButton);
+    release (firstComboBox);
+    release (secondComboBox);
 }
 
 juce::String ZezAudioParameter::getTextWithName() const
@@ -318,7 +314,7 @@ void ZezAudioParameter::mouseEnter (const juce::MouseEvent& e)
     if (! showPopupOnHover)
         return;
 
-    for (auto* slider : { firstSlider, secondSlider })
+    for (auto* slider : { firstSlider.getComponent(), secondSlider.getComponent() })
     {
         if (slider != nullptr && e.eventComponent == slider && slider->isEnabled())
         {

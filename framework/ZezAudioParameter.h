@@ -113,14 +113,13 @@ public:
 
     int midiController = -1;
     bool showPopupOnHover = true;
-    juce::Label* valueLabel = nullptr;
+    // Bound controls belong to the editor; safe pointers turn a control deleted
+    // without detaching into "no control" instead of a dangling one.
+    juce::Component::SafePointer<juce::Label> valueLabel;
     int modulationDestination = 0;
-    juce::Slider* firstSlider = nullptr;
-    juce::Slider* secondSlider = nullptr;
-    juce::Button* firstButton = nullptr;
-    juce::Button* secondButton = nullptr;
-    juce::ComboBox* firstComboBox = nullptr;
-    juce::ComboBox* secondComboBox = nullptr;
+    juce::Component::SafePointer<juce::Slider> firstSlider, secondSlider;
+    juce::Component::SafePointer<juce::Button> firstButton, secondButton;
+    juce::Component::SafePointer<juce::ComboBox> firstComboBox, secondComboBox;
     juce::StringArray choiceTexts;
     bool useChoiceTexts = false;
     bool comboIdsFromOne = false;

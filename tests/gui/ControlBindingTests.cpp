@@ -196,3 +196,16 @@ TEST (ControlBinding, TheOptionsMenu)
     quillon::ZezAudioParameter::menuPresenter = savedPresenter;
     f.parameter.removeListener (&recorder);
 }
+
+TEST (ControlBinding, AControlDeletedWithoutDetachingIsForgotten)
+{
+    Fixture f ("input");
+    {
+        juce::Slider slider;
+        f.parameter.attachSlider (&slider);
+    }
+
+    f.parameter.setValue (0.9f);
+    runMessageLoop();   // the refresh must not touch the deleted slider
+    EXPECT_EQ (f.parameter.firstSlider.getComponent(), nullptr);
+}

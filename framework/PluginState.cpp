@@ -1,4 +1,5 @@
 #include "PluginState.h"
+#include "StateDocumentParser.h"
 #include "ZezAudioProcessor.h"
 
 namespace quillon
@@ -6,7 +7,9 @@ namespace quillon
 
 PluginState::PluginState (ZezAudioProcessor& owner)
     : processor (owner),
-      placeholderParameter (std::make_unique<ZezAudioParameter> ("dummy", "dum", 0.0f, 0.0f, 1.0f))
+      placeholderParameter (std::make_unique<ZezAudioParameter> ("dummy", "dum", 0.0f, 0.0f, 1.0f)),
+      makerFolder (UserFolders::getMakerFolder()),
+      productFolder (makerFolder)
 {
     parameters.ensureStorageAllocated (300);
     properties.set ("uiRatio", 1.0);
@@ -119,23 +122,6 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 namespace
 {
     constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
-
-    /** JUCE's parser accepts a document that simply stops; a cut-off state must not
-        half-apply, so the root element has to be closed as well. */
-    std::unique_ptr<juce::XmlElement> parseCompleteDocument (const juce::String& text)
-    {
-        juce::XmlDocument document (text);
-        auto xml = document.getDocumentElement();
-
-        if (xml == nullptr || document.getLastParseError().isNotEmpty())
-            return nullptr;
-
-        const auto tail = text.trimEnd();
-        const auto closed = tail.endsWith ("</" + xml->getTagName() + ">")
-                            || (xml->getNumChildElements() == 0 && tail.endsWith ("/>"));
-
-        return closed ? std::move (xml) : nullptr;
-    }
 }
 
 void PluginState::writeStateBinary (const juce::XmlElement& xml, juce::MemoryBlock& dest)
@@ -163,7 +149,7 @@ std::unique_ptr<juce::XmlElement> PluginState::readStateBinary (const void* data
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    return parseCompleteDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8)));
+    return parseStateDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8))).xml;
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadStateBinary (const void* data, int sizeInBytes)

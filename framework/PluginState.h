@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelMeter.h"
+#include "UserFolders.h"
 #include "ZezAudioParameter.h"
 
 #include <memory>
@@ -70,6 +71,21 @@ public:
 
     void parameterUpdated (ZezAudioParameter*) override {}
 
+    //==============================================================================
+    // Per-user folders and the settings file, shared by all instances of a product.
+
+    /** Stores the folder; creates nothing. */
+    void setProductFolder (const juce::File& folder) { productFolder = folder; }
+    const juce::File& getMakerFolder() const noexcept { return makerFolder; }
+    const juce::File& getProductFolder() const noexcept { return productFolder; }
+
+    /** "Settings.txt" of the product folder, created empty when missing; takes
+        "SkinName" from it. Nothing when it does not parse. */
+    std::unique_ptr<juce::XmlElement> readSettings();
+    /** Replaces "Settings.txt" with the element. */
+    void writeSettings (const juce::XmlElement&);
+    const juce::String& getSkinName() const noexcept { return skinName; }
+
     int presetVersion = 0;
     int loadedPresetVersion = 0;
 
@@ -90,6 +106,9 @@ private:
     juce::NamedValueSet properties;
     juce::OwnedArray<LevelMeter> meters;
     juce::Array<Listener*> listeners;
+
+    juce::File makerFolder, productFolder;
+    juce::String skinName;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

@@ -12,6 +12,7 @@ namespace
 KT40AudioProcessor::KT40AudioProcessor()
 {
     inputGain.setCurrentAndTargetValue (0.0f);
+    state.setProductFolder (state.getMakerFolder().getChildFile ("KT40Compressor"));
 
     addParameters();
 

@@ -12,6 +12,8 @@ PluginState::PluginState (ZezAudioProcessor& owner)
       productFolder (makerFolder)
 {
     parameters.ensureStorageAllocated (300);
+    userPresetFiles.ensureStorageAllocated (500);
+    presetChooser = std::make_unique<JucePresetChooser>();
     properties.set ("uiRatio", 1.0);
 }
 
@@ -69,6 +71,8 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     for (auto* entry : textValues)
         xml->setAttribute (entry->name, entry->value);
 
+    xml->addChildElement (sequencerPreset.createXml().release());
+
     return xml;
 }
 
@@ -108,6 +112,9 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 
         parameter->setValue (x);
     }
+
+    if (! skipSequencerOnLoad)
+        sequencerPreset.loadXml (xml->getChildByName ("SeqPreset"));
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->stateLoaded();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FactoryPreset.h"
 #include "LevelMeter.h"
+#include "PresetChooser.h"
+#include "SequencerPreset.h"
 #include "UserFolders.h"
 #include "ZezAudioParameter.h"
 
@@ -72,6 +75,39 @@ public:
     void parameterUpdated (ZezAudioParameter*) override {}
 
     //==============================================================================
+    // Preset library: factory presets first, then the user preset files, in one
+    // index space. All on the message thread.
+
+    /** Creates the folder if needed, lists its presets and loads its "Init" preset. */
+    void setPresetsFolder (const juce::File& folder, const juce::String& extension);
+    /** Takes ownership; the order of adding is the order shown. */
+    void addFactoryPreset (FactoryPreset*);
+    /** Re-reads the user preset files: bank subfolders first, then the folder's own files. */
+    void refreshPresetList();
+    bool loadPresetFile (const juce::File&);
+    bool loadUserPresetByIndex (int index);
+    int findPresetIndex (const juce::File&) const;
+    bool savePresetToFile (const juce::File&);
+    bool loadInitPreset();
+    bool nextPreset();
+    bool previousPreset();
+    /** Applies factory preset i and shows it under its entry name. */
+    bool loadFactoryPreset (int index);
+    /** The modal dialogs; both return the preset name afterwards. */
+    juce::String showSaveDialog();
+    juce::String showPresetMenu (juce::Component* anchor);
+    /** Replaces the menu and dialog, e.g. with a scripted one. */
+    void setPresetChooser (std::unique_ptr<PresetChooser>);
+
+    int getNumFactoryPresets() const noexcept { return factoryPresets.size(); }
+    const FactoryPreset* getFactoryPreset (int index) const noexcept { return factoryPresets[index]; }
+    const juce::Array<juce::File>& getUserPresetFiles() const noexcept { return userPresetFiles; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    const juce::File& getCurrentPresetFile() const noexcept { return currentPresetFile; }
+    const juce::File& getPresetsFolder() const noexcept { return presetsFolder; }
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
+
+    //==============================================================================
     // Per-user folders and the settings file, shared by all instances of a product.
 
     /** Stores the folder; creates nothing. */
@@ -88,6 +124,14 @@ public:
 
     int presetVersion = 0;
     int loadedPresetVersion = 0;
+
+    //==============================================================================
+    // Optional sections of the document.
+
+    /** Always written as the "SeqPreset" child. */
+    SequencerPreset sequencerPreset;
+    /** When set, applying a document leaves the sequencer preset alone. */
+    bool skipSequencerOnLoad = false;
 
 private:
     struct TextValue
@@ -106,6 +150,16 @@ private:
     juce::NamedValueSet properties;
     juce::OwnedArray<LevelMeter> meters;
     juce::Array<Listener*> listeners;
+
+    PresetMenu buildPresetMenu (juce::Array<juce::File>& filesById) const;
+    juce::Array<juce::File> findPresetFilesIn (const juce::File& folder) const;
+
+    juce::OwnedArray<FactoryPreset> factoryPresets;
+    juce::Array<juce::File> userPresetFiles;
+    int currentPresetIndex = 0;
+    juce::File currentPresetFile, presetsFolder;
+    juce::String presetExtension { "kestrel" };
+    std::unique_ptr<PresetChooser> presetChooser;
 
     juce::File makerFolder, productFolder;
     juce::String skinName;

@@ -57,6 +57,10 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
 {
     auto xml = std::make_unique<juce::XmlElement> ("PluginState");
 
+    for (auto* slot : audioFileSlots)
+        if (auto child = slot->createXml())
+            xml->addChildElement (child.release());
+
     if (presetName.isNotEmpty())
         xml->setAttribute ("preset", presetName);
 
@@ -68,10 +72,28 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     for (auto* parameter : parameters)
         xml->setAttribute (parameter->getIdentifier(), (double) parameter->getValue());
 
+    for (auto* envelope : envelopeSections)
+        xml->addChildElement (envelope->createXml().release());
+
     for (auto* entry : textValues)
         xml->setAttribute (entry->name, entry->value);
 
+    for (auto* list : integerLists)
+        list->writeTo (*xml);
+
+    for (auto* reference : fileReferences)
+        reference->writeTo (*xml);
+
+    if (modulationMatrix != nullptr)
+        xml->addChildElement (modulationMatrix->createXml().release());
+
     xml->addChildElement (sequencerPreset.createXml().release());
+
+    for (auto* list : multiValueLists)
+        list->writeTo (*xml);
+
+    for (auto* group : valueGroups)
+        xml->addChildElement (group->createXml().release());
 
     return xml;
 }
@@ -90,6 +112,18 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 
     processor.suspendProcessing (true);
 
+    for (auto* slot : audioFileSlots)
+    {
+        if (auto* child = xml->getChildByName (slot->name))
+            slot->loadXml (*child);
+        else
+            slot->clear();
+    }
+
+    for (auto* envelope : envelopeSections)
+        if (auto* child = xml->getChildByName (envelope->name))
+            envelope->loadXml (*child);
+
     for (auto* entry : textValues)
     {
         entry->value = xml->getStringAttribute (entry->name, entry->defaultValue);
@@ -97,6 +131,12 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
         for (auto& listener : entry->listeners)
             listener (entry->value, entry->name);
     }
+
+    for (auto* list : integerLists)
+        list->readFrom (*xml);
+
+    if (modulationMatrix != nullptr)
+        modulationMatrix->loadXml (xml->getChildByName ("Matrix"));
 
     for (auto* parameter : parameters)
     {
@@ -115,6 +155,16 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 
     if (! skipSequencerOnLoad)
         sequencerPreset.loadXml (xml->getChildByName ("SeqPreset"));
+
+    for (auto* reference : fileReferences)
+        reference->readFrom (*xml, productFolder, referencesUnderExpansions);
+
+    for (auto* list : multiValueLists)
+        list->readFrom (*xml);
+
+    for (auto* group : valueGroups)
+        if (auto* child = xml->getChildByName (group->name))
+            group->loadXml (*child);
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->stateLoaded();

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "AudioFileSlot.h"
+#include "BPMAndTimeSignature.h"
+#include "EnvelopeSection.h"
 #include "FactoryPreset.h"
+#include "FileReference.h"
+#include "IntegerList.h"
+#include "ModulationMatrix.h"
+#include "ValueGroup.h"
 #include "LevelMeter.h"
 #include "PresetChooser.h"
 #include "SequencerPreset.h"
@@ -132,6 +139,23 @@ public:
     SequencerPreset sequencerPreset;
     /** When set, applying a document leaves the sequencer preset alone. */
     bool skipSequencerOnLoad = false;
+
+    // Filled by the products that use them; this one uses none.
+    juce::OwnedArray<AudioFileSlot> audioFileSlots;
+    juce::OwnedArray<EnvelopeSection> envelopeSections;
+    juce::OwnedArray<IntegerList> integerLists;
+    juce::OwnedArray<FileReference> fileReferences;
+    std::unique_ptr<ModulationMatrix> modulationMatrix;
+    juce::OwnedArray<MultiValueList> multiValueLists;
+    juce::OwnedArray<ValueGroup> valueGroups;
+    /** File references without their own expansion switch resolve under "Expansions" while set, else "LFOs". */
+    bool referencesUnderExpansions = true;
+
+    /** Tempo and time signature, told to its listeners on the message thread. */
+    BPMAndTimeSignature tempo;
+    /** A second copy of the tempo, kept for products that follow the host. */
+    double hostBpm = 120.0;
+    int hostTimeSigNumerator = 4, hostTimeSigDenominator = 4;
 
 private:
     struct TextValue

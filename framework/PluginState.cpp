@@ -1,4 +1,5 @@
 #include "PluginState.h"
+#include "StateDocumentParser.h"
 #include "ZezAudioProcessor.h"
 
 namespace quillon
@@ -6,9 +7,13 @@ namespace quillon
 
 PluginState::PluginState (ZezAudioProcessor& owner)
     : processor (owner),
-      placeholderParameter (std::make_unique<ZezAudioParameter> ("dummy", "dum", 0.0f, 0.0f, 1.0f))
+      placeholderParameter (std::make_unique<ZezAudioParameter> ("dummy", "dum", 0.0f, 0.0f, 1.0f)),
+      makerFolder (UserFolders::getMakerFolder()),
+      productFolder (makerFolder)
 {
     parameters.ensureStorageAllocated (300);
+    userPresetFiles.ensureStorageAllocated (500);
+    presetChooser = std::make_unique<JucePresetChooser>();
     properties.set ("uiRatio", 1.0);
     setLookAndFeel (std::make_unique<KestrelDefaultLookAndFeel>());
 }
@@ -83,6 +88,10 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
 {
     auto xml = std::make_unique<juce::XmlElement> ("PluginState");
 
+    for (auto* slot : audioFileSlots)
+        if (auto child = slot->createXml())
+            xml->addChildElement (child.release());
+
     if (presetName.isNotEmpty())
         xml->setAttribute ("preset", presetName);
 
@@ -94,8 +103,28 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     for (auto* parameter : parameters)
         xml->setAttribute (parameter->getIdentifier(), (double) parameter->getValue());
 
+    for (auto* envelope : envelopeSections)
+        xml->addChildElement (envelope->createXml().release());
+
     for (auto* entry : textValues)
         xml->setAttribute (entry->name, entry->value);
+
+    for (auto* list : integerLists)
+        list->writeTo (*xml);
+
+    for (auto* reference : fileReferences)
+        reference->writeTo (*xml);
+
+    if (modulationMatrix != nullptr)
+        xml->addChildElement (modulationMatrix->createXml().release());
+
+    xml->addChildElement (sequencerPreset.createXml().release());
+
+    for (auto* list : multiValueLists)
+        list->writeTo (*xml);
+
+    for (auto* group : valueGroups)
+        xml->addChildElement (group->createXml().release());
 
     return xml;
 }
@@ -114,6 +143,18 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 
     processor.suspendProcessing (true);
 
+    for (auto* slot : audioFileSlots)
+    {
+        if (auto* child = xml->getChildByName (slot->name))
+            slot->loadXml (*child);
+        else
+            slot->clear();
+    }
+
+    for (auto* envelope : envelopeSections)
+        if (auto* child = xml->getChildByName (envelope->name))
+            envelope->loadXml (*child);
+
     for (auto* entry : textValues)
     {
         entry->value = xml->getStringAttribute (entry->name, entry->defaultValue);
@@ -121,6 +162,12 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
         for (auto& listener : entry->listeners)
             listener (entry->value, entry->name);
     }
+
+    for (auto* list : integerLists)
+        list->readFrom (*xml);
+
+    if (modulationMatrix != nullptr)
+        modulationMatrix->loadXml (xml->getChildByName ("Matrix"));
 
     for (auto* parameter : parameters)
     {
@@ -137,6 +184,19 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
         parameter->setValue (x);
     }
 
+    if (! skipSequencerOnLoad)
+        sequencerPreset.loadXml (xml->getChildByName ("SeqPreset"));
+
+    for (auto* reference : fileReferences)
+        reference->readFrom (*xml, productFolder, referencesUnderExpansions);
+
+    for (auto* list : multiValueLists)
+        list->readFrom (*xml);
+
+    for (auto* group : valueGroups)
+        if (auto* child = xml->getChildByName (group->name))
+            group->loadXml (*child);
+
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->stateLoaded();
 
@@ -150,23 +210,6 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
 namespace
 {
     constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
-
-    /** JUCE's parser accepts a document that simply stops; a cut-off state must not
-        half-apply, so the root element has to be closed as well. */
-    std::unique_ptr<juce::XmlElement> parseCompleteDocument (const juce::String& text)
-    {
-        juce::XmlDocument document (text);
-        auto xml = document.getDocumentElement();
-
-        if (xml == nullptr || document.getLastParseError().isNotEmpty())
-            return nullptr;
-
-        const auto tail = text.trimEnd();
-        const auto closed = tail.endsWith ("</" + xml->getTagName() + ">")
-                            || (xml->getNumChildElements() == 0 && tail.endsWith ("/>"));
-
-        return closed ? std::move (xml) : nullptr;
-    }
 }
 
 void PluginState::writeStateBinary (const juce::XmlElement& xml, juce::MemoryBlock& dest)
@@ -194,7 +237,7 @@ std::unique_ptr<juce::XmlElement> PluginState::readStateBinary (const void* data
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    return parseCompleteDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8)));
+    return parseStateDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8))).xml;
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadStateBinary (const void* data, int sizeInBytes)

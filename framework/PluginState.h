@@ -1,7 +1,18 @@
 #pragma once
 
+#include "AudioFileSlot.h"
+#include "BPMAndTimeSignature.h"
+#include "EnvelopeSection.h"
+#include "FactoryPreset.h"
+#include "FileReference.h"
+#include "IntegerList.h"
 #include "KestrelDefaultLookAndFeel.h"
+#include "ModulationMatrix.h"
+#include "ValueGroup.h"
 #include "LevelMeter.h"
+#include "PresetChooser.h"
+#include "SequencerPreset.h"
+#include "UserFolders.h"
 #include "ZezAudioParameter.h"
 
 #include <memory>
@@ -84,8 +95,81 @@ public:
     bool learnRequested = false, unlearnRequested = false;
     ZezAudioParameter* learnParameter = nullptr;
 
+    //==============================================================================
+    // Preset library: factory presets first, then the user preset files, in one
+    // index space. All on the message thread.
+
+    /** Creates the folder if needed, lists its presets and loads its "Init" preset. */
+    void setPresetsFolder (const juce::File& folder, const juce::String& extension);
+    /** Takes ownership; the order of adding is the order shown. */
+    void addFactoryPreset (FactoryPreset*);
+    /** Re-reads the user preset files: bank subfolders first, then the folder's own files. */
+    void refreshPresetList();
+    bool loadPresetFile (const juce::File&);
+    bool loadUserPresetByIndex (int index);
+    int findPresetIndex (const juce::File&) const;
+    bool savePresetToFile (const juce::File&);
+    bool loadInitPreset();
+    bool nextPreset();
+    bool previousPreset();
+    /** Applies factory preset i and shows it under its entry name. */
+    bool loadFactoryPreset (int index);
+    /** The modal dialogs; both return the preset name afterwards. */
+    juce::String showSaveDialog();
+    juce::String showPresetMenu (juce::Component* anchor);
+    /** Replaces the menu and dialog, e.g. with a scripted one. */
+    void setPresetChooser (std::unique_ptr<PresetChooser>);
+
+    int getNumFactoryPresets() const noexcept { return factoryPresets.size(); }
+    const FactoryPreset* getFactoryPreset (int index) const noexcept { return factoryPresets[index]; }
+    const juce::Array<juce::File>& getUserPresetFiles() const noexcept { return userPresetFiles; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    const juce::File& getCurrentPresetFile() const noexcept { return currentPresetFile; }
+    const juce::File& getPresetsFolder() const noexcept { return presetsFolder; }
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
+
+    //==============================================================================
+    // Per-user folders and the settings file, shared by all instances of a product.
+
+    /** Stores the folder; creates nothing. */
+    void setProductFolder (const juce::File& folder) { productFolder = folder; }
+    const juce::File& getMakerFolder() const noexcept { return makerFolder; }
+    const juce::File& getProductFolder() const noexcept { return productFolder; }
+
+    /** "Settings.txt" of the product folder, created empty when missing; takes
+        "SkinName" from it. Nothing when it does not parse. */
+    std::unique_ptr<juce::XmlElement> readSettings();
+    /** Replaces "Settings.txt" with the element. */
+    void writeSettings (const juce::XmlElement&);
+    const juce::String& getSkinName() const noexcept { return skinName; }
+
     int presetVersion = 0;
     int loadedPresetVersion = 0;
+
+    //==============================================================================
+    // Optional sections of the document.
+
+    /** Always written as the "SeqPreset" child. */
+    SequencerPreset sequencerPreset;
+    /** When set, applying a document leaves the sequencer preset alone. */
+    bool skipSequencerOnLoad = false;
+
+    // Filled by the products that use them; this one uses none.
+    juce::OwnedArray<AudioFileSlot> audioFileSlots;
+    juce::OwnedArray<EnvelopeSection> envelopeSections;
+    juce::OwnedArray<IntegerList> integerLists;
+    juce::OwnedArray<FileReference> fileReferences;
+    std::unique_ptr<ModulationMatrix> modulationMatrix;
+    juce::OwnedArray<MultiValueList> multiValueLists;
+    juce::OwnedArray<ValueGroup> valueGroups;
+    /** File references without their own expansion switch resolve under "Expansions" while set, else "LFOs". */
+    bool referencesUnderExpansions = true;
+
+    /** Tempo and time signature, told to its listeners on the message thread. */
+    BPMAndTimeSignature tempo;
+    /** A second copy of the tempo, kept for products that follow the host. */
+    double hostBpm = 120.0;
+    int hostTimeSigNumerator = 4, hostTimeSigDenominator = 4;
 
 private:
     struct TextValue
@@ -105,6 +189,19 @@ private:
     juce::NamedValueSet properties;
     juce::OwnedArray<LevelMeter> meters;
     juce::Array<Listener*> listeners;
+
+    PresetMenu buildPresetMenu (juce::Array<juce::File>& filesById) const;
+    juce::Array<juce::File> findPresetFilesIn (const juce::File& folder) const;
+
+    juce::OwnedArray<FactoryPreset> factoryPresets;
+    juce::Array<juce::File> userPresetFiles;
+    int currentPresetIndex = 0;
+    juce::File currentPresetFile, presetsFolder;
+    juce::String presetExtension { "kestrel" };
+    std::unique_ptr<PresetChooser> presetChooser;
+
+    juce::File makerFolder, productFolder;
+    juce::String skinName;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

@@ -1,4 +1,5 @@
 #include "KT40AudioProcessor.h"
+#include "KT40FactoryPresets.h"
 #include "ParameterIds.h"
 #include "ui/BoostLookAndFeel.h"
 
@@ -13,6 +14,9 @@ namespace
 KT40AudioProcessor::KT40AudioProcessor()
 {
     inputGain.setCurrentAndTargetValue (0.0f);
+    state.setProductFolder (state.getMakerFolder().getChildFile ("KT40Compressor"));
+    // Before the parameters: the "Init" preset sets the name and bank, and every parameter starts at its default.
+    state.setPresetsFolder (state.getProductFolder().getChildFile ("Presets"), "kt40comp");
 
     state.setLookAndFeel (std::make_unique<BoostLookAndFeel>());
     addParameters();
@@ -22,6 +26,8 @@ KT40AudioProcessor::KT40AudioProcessor()
 
     addValueCallbacks();
     applySettings (true);
+
+    addKT40FactoryPresets (state);
 }
 
 KT40AudioProcessor::~KT40AudioProcessor() = default;

@@ -70,7 +70,9 @@ TEST (HostState, BlobIsMagicLengthOneLineDocumentAndZero)
     EXPECT_EQ (text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PluginState preset=\"Init\" bank=\"Arps\" "
                "PresetVersion=\"0\" input=\"0.5\" limit=\"0.0\" distort=\"0.0\" makeup=\"0.0\" "
-               "thresh=\"0.0\" bypass=\"0.0\" spare1=\"0.0\" spare2=\"0.0\" spare3=\"1.0\"/>");
+               "thresh=\"0.0\" bypass=\"0.0\" spare1=\"0.0\" spare2=\"0.0\" spare3=\"1.0\">"
+               "<SeqPreset Version=\"2\" Seq=\"\" Speed=\"0.0\" Steps=\"16\" ArpMode=\"0\" Name=\"---\" Human=\"0\"/>"
+               "</PluginState>");
 }
 
 TEST (HostState, FloatValuesAreWrittenAsTheirWidenedDouble)

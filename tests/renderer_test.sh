@@ -7,6 +7,8 @@ tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The plug-in keeps presets and settings under ~/.config; keep them in here.
+export HOME=$work
 
 passed=0 failed=0
 check() { # description, then a command that must succeed
@@ -45,6 +47,28 @@ check "plot renders" "$render" --threshold -18 --plot levels.png stereo.wav out-
 check "plot is a 1600x900 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' levels.png)" "True 1600 900"
 check "compressing reports a reduction" bash -c "'$render' --threshold -24 --mode limit stereo.wav out-gr.wav | grep -Eq '^largest gain reduction +[1-9][0-9]*\.'"
 
+# Presets: factory presets first, then the user's; explicit options win whatever their order.
+presets="$HOME/.config/Quillon Audio/KT40Compressor/Presets"
+mkdir -p "$presets/Mine"
+printf '<PluginState PresetVersion="1" input="0.75" limit="1.0"/>' > "$presets/Mine/Soft.kt40comp"
+check "--list-presets names factory then user presets" equals "$("$render" --list-presets | paste -sd '|')" \
+    "Limiter|Saturated Compression|Vocal Compression|Soft"
+"$render" --preset "Vocal Compression" stereo.wav out-vocal.wav > /dev/null
+"$render" stereo.wav out-plain.wav > /dev/null
+check "a factory preset changes the sound" bash -c "! cmp -s out-vocal.wav out-plain.wav"
+"$render" --preset Soft stereo.wav out-soft.wav > /dev/null
+"$render" --input-gain 12 --mode limit stereo.wav out-soft-explicit.wav > /dev/null
+check "a user preset by name sets its values" cmp -s out-soft.wav out-soft-explicit.wav
+cp "$presets/Mine/Soft.kt40comp" copied.kt40comp
+"$render" --preset copied.kt40comp stereo.wav out-soft-file.wav > /dev/null
+check "a preset file by path" cmp -s out-soft.wav out-soft-file.wav
+"$render" --preset Soft --input-gain 0 --mode compress stereo.wav out-after.wav > /dev/null
+"$render" --input-gain 0 --mode compress --preset Soft stereo.wav out-before.wav > /dev/null
+check "options after the preset override it" cmp -s out-after.wav out-plain.wav
+check "options before the preset override it" cmp -s out-before.wav out-plain.wav
+echo "not xml <" > broken.kt40comp
+printf '<Other input="1.0"/>' > foreign.kt40comp
+
 # Errors: one line on stderr, exit status 2, no output file, an existing one untouched.
 echo keep > existing.wav
 expect_error() { # description, arguments...
@@ -68,6 +92,11 @@ expect_error "missing value"      stereo.wav out-error.wav --makeup
 expect_error "no output"          stereo.wav
 expect_error "missing folder"     stereo.wav nowhere/out-error.wav
 expect_error "plot folder missing" --plot nowhere/p.png stereo.wav out-error.wav
+expect_error "unknown preset"     --preset Nothing stereo.wav out-error.wav
+expect_error "broken preset file" --preset broken.kt40comp stereo.wav out-error.wav
+expect_error "foreign preset"     --preset foreign.kt40comp stereo.wav out-error.wav
+expect_error "missing preset"     --preset missing.kt40comp stereo.wav out-error.wav
+expect_error "preset needs a name" stereo.wav out-error.wav --preset
 "$render" missing.wav existing.wav 2> /dev/null
 check "an existing output survives a failed render" equals "$(cat existing.wav)" keep
 

@@ -11,6 +11,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Instances create their per-user folders under ~/.config; keep them in here.
+export HOME=$work/home
+mkdir -p "$HOME"
+
 # Hosts search LV2_PATH; give them only this build's bundle.
 export LV2_PATH=$work/lv2
 mkdir -p "$LV2_PATH"

@@ -46,6 +46,9 @@ juce::String renderUsage()
            "\n"
            "Options:\n"
            "  --demo               render the built-in 20 s demo mix instead of a file\n"
+           "  --preset NAME        start from a factory or user preset, or a FILE.kt40comp;\n"
+           "                       the options below override its values\n"
+           "  --list-presets       print the available preset names, one a line\n"
            "  --input-gain DB      input gain, -24 to 24 (default 0)\n"
            "  --makeup DB          make-up gain, 0 to 24 (default 0)\n"
            "  --threshold DB       threshold, 0 down to -24 (default 0)\n"
@@ -82,7 +85,22 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             return options;
         }
 
-        if (arg == "--demo")       { options.demo = true; continue; }
+        if (arg == "--demo")         { options.demo = true; continue; }
+        if (arg == "--list-presets") { options.listPresets = true; continue; }
+
+        if (arg == "--preset")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            if (value->isEmpty())
+            {
+                error = "--preset needs a name or a .kt40comp file";
+                return {};
+            }
+            options.preset = *value;
+            continue;
+        }
+
         if (arg == "--bypass")     { options.bypass = true; continue; }
 
         if (arg == "--mode")
@@ -145,6 +163,9 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 
         positional.add (arg);
     }
+
+    if (options.listPresets && positional.isEmpty())
+        return options;
 
     const auto wanted = options.demo ? 1 : 2;
     if (positional.size() != wanted)

@@ -10,6 +10,9 @@ struct RenderOptions
     juce::String inputPath, outputPath, plotPath;
     bool demo = false;
     bool help = false;
+    bool listPresets = false;
+    /** A preset name or a .kt40comp path; the explicit options below override its values. */
+    juce::String preset;
 
     std::optional<float> inputGainDb, makeupDb, thresholdDb, thdPercent;
     std::optional<bool> limitMode;

@@ -1,9 +1,11 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
 #include "LevelPlot.h"
+#include "PresetSelection.h"
 #include "Renderer.h"
 
 #include "product/KT40AudioProcessor.h"
+#include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
 
 #include <juce_events/juce_events.h>
@@ -29,13 +31,16 @@ namespace
         return juce::String (20.0 * std::log10 (linear), 2) + " dBFS";
     }
 
-    /** The chain's static curve for the chosen settings: input gain, compressor, make-up. */
-    PlotSettings plotSettingsFor (const RenderOptions& options, const juce::String& source, double sampleRate)
+    /** The chain's static curve for the processor's settings (a preset and the options): input gain, compressor, make-up. */
+    PlotSettings plotSettingsFor (KT40AudioProcessor& processor, const juce::String& source, double sampleRate)
     {
-        const auto inputDb = options.inputGainDb.value_or (0.0f);
-        const auto makeupDb = options.makeupDb.value_or (0.0f);
-        const auto thresholdDb = options.thresholdDb.value_or (0.0f);
-        const auto limit = options.limitMode.value_or (false);
+        auto real = [&] (const juce::String& id) { return processor.state.findParameter (id)->getRealValue(); };
+        const auto inputDb = real (ParameterIds::input);
+        const auto makeupDb = real (ParameterIds::makeup);
+        const auto thresholdDb = -24.0f - real (ParameterIds::thresh);
+        const auto limit = real (ParameterIds::limit) != 0.0f;
+        const auto thdPercent = processor.state.findParameter (ParameterIds::distort)->getValue() * 100.0f;
+        const auto bypass = real ("bypass") != 0.0f;
 
         auto compressor = std::make_shared<CompressorCore>();
         compressor->setMode (limit);
@@ -43,14 +48,14 @@ namespace
 
         PlotSettings settings;
         settings.title = juce::String (JucePlugin_Name) + " - " + source;
-        settings.subtitle = juce::String (options.bypass ? "bypassed, " : "") + "threshold " + juce::String (thresholdDb, 1) + " dB, "
+        settings.subtitle = juce::String (bypass ? "bypassed, " : "") + "threshold " + juce::String (thresholdDb, 1) + " dB, "
                             + (limit ? "limit" : "compress") + ", input " + juce::String (inputDb, 1) + " dB, make-up "
-                            + juce::String (makeupDb, 1) + " dB, THD " + juce::String (options.thdPercent.value_or (0.0f), 0)
+                            + juce::String (makeupDb, 1) + " dB, THD " + juce::String (thdPercent, 0)
                             + " %, " + juce::String ((int) sampleRate) + " Hz";
         settings.thresholdAtInputDb = thresholdDb - inputDb;
         settings.transferDb = [=] (float inDb)
         {
-            if (options.bypass)
+            if (bypass)
                 return inDb;
             const auto atCompressor = inDb + inputDb;
             const auto gain = compressor->staticGain (std::pow (10.0f, atCompressor / 20.0f));
@@ -82,6 +87,27 @@ namespace
 
     int run (const RenderOptions& options)
     {
+        KT40AudioProcessor processor;
+
+        if (options.listPresets)
+        {
+            for (const auto& name : availablePresetNames (processor))
+                std::printf ("%s\n", name.toRawUTF8());
+
+            if (options.outputPath.isEmpty())
+                return 0;
+        }
+
+        if (options.preset.isNotEmpty())
+        {
+            juce::String error;
+            if (! applyPresetOption (processor, options.preset, error))
+                return fail (error);
+        }
+
+        // Whatever their order on the command line, explicit options win over the preset.
+        applyRenderOptions (processor, options);
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
 
@@ -163,9 +189,6 @@ namespace
 
             stream.release(); // the writer owns it now
 
-            KT40AudioProcessor processor;
-            applyRenderOptions (processor, options);
-
             const auto showProgress = isatty (STDERR_FILENO) != 0 && length > (juce::int64) sampleRate * 30;
             int lastPercent = -1;
             auto progress = [&] (double p)
@@ -192,7 +215,7 @@ namespace
         {
             ScopedTempOutput tempPlot (plot);
             const auto source = options.demo ? juce::String ("built-in demo") : juce::File (options.inputPath).getFileName();
-            if (! writeLevelPlot (*result.trace, plotSettingsFor (options, source, sampleRate), tempPlot.file()) || ! tempPlot.commit())
+            if (! writeLevelPlot (*result.trace, plotSettingsFor (processor, source, sampleRate), tempPlot.file()) || ! tempPlot.commit())
                 return fail ("cannot write the plot '" + options.plotPath + "'");
         }
 

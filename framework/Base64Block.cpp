@@ -1,0 +1,33 @@
+#include "Base64Block.h"
+
+namespace quillon
+{
+
+bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& dest)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot <= 0 || dot > 10)
+        return false;
+
+    const auto prefix = text.substring (0, dot);
+
+    if (! prefix.containsOnly ("0123456789"))
+        return false;
+
+    const auto numBytes = prefix.getLargeIntValue();
+    const auto numChars = (juce::int64) text.length() - dot - 1;
+
+    // JUCE writes exactly one character per started six bits.
+    if (numBytes > std::numeric_limits<int>::max() || numChars != (numBytes * 8 + 5) / 6)
+        return false;
+
+    juce::MemoryBlock decoded;
+    if (! decoded.fromBase64Encoding (text))
+        return false;
+
+    dest = std::move (decoded);
+    return true;
+}
+
+} // namespace quillon

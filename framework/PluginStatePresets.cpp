@@ -1,0 +1,269 @@
+#include "PluginState.h"
+#include "StateDocumentParser.h"
+
+namespace quillon
+{
+
+void PluginState::setPresetsFolder (const juce::File& folder, const juce::String& extension)
+{
+    folder.createDirectory();
+    presetExtension = extension;
+    presetsFolder = folder;
+    refreshPresetList();
+    loadInitPreset();
+}
+
+void PluginState::addFactoryPreset (FactoryPreset* preset)
+{
+    factoryPresets.add (preset);
+}
+
+juce::Array<juce::File> PluginState::findPresetFilesIn (const juce::File& folder) const
+{
+    return folder.findChildFiles (juce::File::findFiles, false, "*." + presetExtension);
+}
+
+void PluginState::refreshPresetList()
+{
+    if (! presetsFolder.isDirectory())
+        return;
+
+    userPresetFiles.clearQuick();
+
+    for (const auto& bank : presetsFolder.findChildFiles (juce::File::findDirectories, false))
+        userPresetFiles.addArray (findPresetFilesIn (bank));
+
+    userPresetFiles.addArray (findPresetFilesIn (presetsFolder));
+}
+
+bool PluginState::loadPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto parsed = parseStateDocument (file.loadFileAsString());
+
+    if (parsed.xml == nullptr)
+    {
+        // The parser's own words only: the broken file may be someone else's.
+        productFolder.getChildFile ("Preset Debug.txt").replaceWithText (parsed.error);
+        return false;
+    }
+
+    const auto index = findPresetIndex (file);
+    if (index != -1)
+        currentPresetIndex = index;
+
+    currentPresetFile = file;
+    loadStateXml (parsed.xml.get());
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+bool PluginState::loadUserPresetByIndex (int index)
+{
+    if (index < 0)
+        return false;
+
+    return loadPresetFile (userPresetFiles[index]);
+}
+
+int PluginState::findPresetIndex (const juce::File& file) const
+{
+    for (int i = 0; i < userPresetFiles.size(); ++i)
+        if (userPresetFiles.getReference (i).getFileName() == file.getFileName())
+            return factoryPresets.size() + i;
+
+    return -1;
+}
+
+bool PluginState::savePresetToFile (const juce::File& file)
+{
+    const auto xml = createStateXml();
+
+    if (! writeXmlFile (*xml, file))
+        return false;
+
+    refreshPresetList();
+    currentPresetIndex = findPresetIndex (file);
+    currentPresetFile = file;
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+bool PluginState::loadInitPreset()
+{
+    if (! loadPresetFile (presetsFolder.getChildFile ("Init." + presetExtension)))
+        return false;
+
+    currentPresetIndex = 0;
+    currentPresetFile = juce::File();
+    presetName = "Init";
+    return true;
+}
+
+bool PluginState::loadFactoryPreset (int index)
+{
+    const auto* preset = factoryPresets[index];
+
+    if (preset == nullptr || preset->text == nullptr)
+        return false;
+
+    const auto parsed = parseStateDocument (juce::String::fromUTF8 (preset->text));
+
+    if (parsed.xml == nullptr)
+        return false;
+
+    loadStateXml (parsed.xml.get());
+    presetName = preset->name;
+    return true;
+}
+
+bool PluginState::nextPreset()
+{
+    const auto numFactory = factoryPresets.size();
+    const auto numUser = userPresetFiles.size();
+
+    if (numFactory > 0)
+    {
+        if (currentPresetIndex >= numFactory + numUser - 1)
+            return false;
+
+        ++currentPresetIndex;
+        return currentPresetIndex >= numFactory ? loadUserPresetByIndex (currentPresetIndex - numFactory)
+                                                : loadFactoryPreset (currentPresetIndex);
+    }
+
+    if (! currentPresetFile.existsAsFile())
+        return loadPresetFile (userPresetFiles[0]);
+
+    if (currentPresetIndex >= numUser - 1)
+        return false;
+
+    return loadUserPresetByIndex (++currentPresetIndex);
+}
+
+bool PluginState::previousPreset()
+{
+    const auto numFactory = factoryPresets.size();
+
+    if (numFactory > 0)
+    {
+        if (currentPresetIndex <= 0)
+            return false;
+
+        --currentPresetIndex;
+        return currentPresetIndex >= numFactory ? loadUserPresetByIndex (currentPresetIndex - numFactory)
+                                                : loadFactoryPreset (currentPresetIndex);
+    }
+
+    if (! currentPresetFile.existsAsFile())
+        return loadPresetFile (userPresetFiles[0]);
+
+    if (currentPresetIndex <= 0)
+        return false;
+
+    return loadUserPresetByIndex (--currentPresetIndex);
+}
+
+juce::String PluginState::showSaveDialog()
+{
+    // The name may come from someone else's document: it only names a file in the presets folder.
+    const auto start = presetsFolder.getChildFile (juce::File::createLegalFileName (presetName) + "." + presetExtension);
+    const auto chosen = presetChooser->chooseFileToSave ("Save...", start, "*." + presetExtension);
+
+    if (chosen != juce::File())
+        savePresetToFile (chosen.withFileExtension (presetExtension));
+
+    return presetName;
+}
+
+PresetMenu PluginState::buildPresetMenu (juce::Array<juce::File>& filesById) const
+{
+    PresetMenu menu;
+    int nextId = 1;
+
+    auto makeItem = [&] (const juce::String& text)
+    {
+        PresetMenu::Item item { nextId++, text, text == presetName };
+        if (item.ticked)
+            menu.itemToShow = item.id;
+        return item;
+    };
+
+    if (! factoryPresets.isEmpty())
+    {
+        for (auto* preset : factoryPresets)
+            menu.items.push_back (makeItem (preset->name));
+
+        for (const auto& file : userPresetFiles)
+            menu.items.push_back (makeItem (file.getFileNameWithoutExtension()));
+
+        return menu;
+    }
+
+    // Without factory presets the menu shows the folder as it is now, banks as submenus.
+    for (const auto& folder : presetsFolder.findChildFiles (juce::File::findDirectories, false))
+    {
+        PresetMenu::Bank bank { folder.getFileName(), {} };
+
+        for (const auto& file : findPresetFilesIn (folder))
+        {
+            bank.items.push_back (makeItem (file.getFileNameWithoutExtension()));
+            filesById.add (file);
+        }
+
+        menu.banks.push_back (std::move (bank));
+    }
+
+    for (const auto& file : findPresetFilesIn (presetsFolder))
+    {
+        menu.items.push_back (makeItem (file.getFileNameWithoutExtension()));
+        filesById.add (file);
+    }
+
+    return menu;
+}
+
+juce::String PluginState::showPresetMenu (juce::Component* anchor)
+{
+    juce::Array<juce::File> filesById;
+    const auto menu = buildPresetMenu (filesById);
+    const auto chosen = presetChooser->showMenu (menu, anchor);
+
+    if (chosen <= 0)
+        return presetName;
+
+    const auto index = chosen - 1;
+    const auto numFactory = factoryPresets.size();
+
+    if (numFactory > 0)
+    {
+        if (index < numFactory)
+        {
+            if (loadFactoryPreset (index))
+                currentPresetIndex = index;
+        }
+        else
+        {
+            loadPresetFile (userPresetFiles[index - numFactory]);
+        }
+    }
+    else
+    {
+        // The file the item stood for, even if the list is older than the folder.
+        loadPresetFile (filesById[index]);
+    }
+
+    return presetName;
+}
+
+void PluginState::setPresetChooser (std::unique_ptr<PresetChooser> chooser)
+{
+    if (chooser != nullptr)
+        presetChooser = std::move (chooser);
+}
+
+} // namespace quillon

@@ -1,0 +1,54 @@
+#include "StateDocumentParser.h"
+
+namespace quillon
+{
+
+namespace
+{
+    /** The parser's message without the names and characters it quotes from the document. */
+    juce::String fixedPartOf (const juce::String& message)
+    {
+        static const char* const fixedMessages[] = {
+            "not enough input", "malformed header", "malformed DTD", "unmatched quotes",
+            "tag name missing", "unmatched tags", "unterminated CDATA section", "unterminated comment",
+            "illegal escape sequence", "unexpected end of input", "entity without terminating semi-colon",
+            "unknown entity", "expected '=' after attribute", "illegal character found",
+        };
+
+        for (auto* fixed : fixedMessages)
+            if (message.startsWith (fixed))
+                return fixed;
+
+        return "not well-formed XML";
+    }
+}
+
+ParsedDocument parseStateDocument (const juce::String& text)
+{
+    ParsedDocument result;
+
+    // Parsing from text gives the parser no input source, so an external entity reads as nothing.
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+    {
+        result.error = fixedPartOf (document.getLastParseError());
+        return result;
+    }
+
+    const auto tail = text.trimEnd();
+    const auto closed = tail.endsWith ("</" + xml->getTagName() + ">")
+                        || (xml->getNumChildElements() == 0 && tail.endsWith ("/>"));
+
+    if (! closed)
+    {
+        result.error = "unexpected end of input";
+        return result;
+    }
+
+    result.xml = std::move (xml);
+    return result;
+}
+
+} // namespace quillon

@@ -1,0 +1,32 @@
+#include "UserFolders.h"
+
+namespace quillon
+{
+
+namespace
+{
+    juce::File& rootOverride()
+    {
+        static juce::File root;
+        return root;
+    }
+}
+
+juce::File UserFolders::getRoot()
+{
+    const auto& root = rootOverride();
+    return root != juce::File() ? root
+                                : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+void UserFolders::setRoot (const juce::File& root)
+{
+    rootOverride() = root;
+}
+
+bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
+{
+    return xml.writeTo (file);
+}
+
+} // namespace quillon

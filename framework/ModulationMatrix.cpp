@@ -34,6 +34,17 @@ std::unique_ptr<juce::XmlElement> ModulationMatrix::createXml() const
     return xml;
 }
 
+void ModulationMatrix::changeRow (int index, const std::function<void (ModulationRow&)>& change)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (index, (int) rows.size()))
+        return;
+
+    change (rows[(size_t) index]);
+    tell (rows[(size_t) index]);
+}
+
 void ModulationMatrix::tell (const ModulationRow& row)
 {
     for (auto& listener : listeners)

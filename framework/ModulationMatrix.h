@@ -34,6 +34,9 @@ public:
     /** nullptr (no "Matrix" child) frees every destination but keeps the sources. */
     void loadXml (const juce::XmlElement*);
 
+    /** Changes one row under the lock and tells the listeners while it is held. */
+    void changeRow (int index, const std::function<void (ModulationRow&)>& change);
+
     juce::CriticalSection lock;
     std::vector<ModulationRow> rows;
     juce::StringArray sourceNames, destinationNames;

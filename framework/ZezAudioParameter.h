@@ -12,6 +12,8 @@
 namespace quillon
 {
 
+class ModulationMatrix;
+
 /** Clamps to 0..1; NaN becomes 0 so a bad text or document can't poison a value. */
 inline float clampNormalised (float v) noexcept
 {
@@ -99,11 +101,12 @@ public:
     /** name + ": " + the displayed text. */
     juce::String getTextWithName() const;
 
-    /** The options menu: "Options", "Midi Learn", "Midi Unlearn". */
+    /** The options menu: "Options", "Midi Learn", "Midi Unlearn", and with a modulation
+        matrix the sources aimed at this parameter (ids: see handleMatrixChoice). */
     juce::PopupMenu buildContextMenu() const;
     /** Shows the options menu at the component and returns the chosen id, 0 if dismissed. */
     int showContextMenu (juce::Component* clicked);
-    /** Tells the listeners about a chosen menu id; a dismissed menu (0) tells nobody. */
+    /** Handles a chosen menu id (matrix rows), then tells the listeners; a dismissed menu (0) does nothing. */
     void contextMenuChosen (int itemId);
 
     /** Shows a menu and returns the chosen id; tests replace it to choose without a display. */
@@ -116,6 +119,8 @@ public:
     // Bound controls belong to the editor; safe pointers turn a control deleted
     // without detaching into "no control" instead of a dangling one.
     juce::Component::SafePointer<juce::Label> valueLabel;
+    /** Set when the parameter is a modulation destination; the menu then manages its sources. */
+    ModulationMatrix* modulationMatrix = nullptr;
     int modulationDestination = 0;
     juce::Component::SafePointer<juce::Slider> firstSlider, secondSlider;
     juce::Component::SafePointer<juce::Button> firstButton, secondButton;
@@ -147,6 +152,10 @@ private:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** Rows of the matrix aimed at this parameter, in row order. */
+    std::vector<int> rowsAimedHere() const;
+    void handleMatrixChoice (int itemId);
 
     int comboIdForRealValue() const;
     void refreshComboBox (juce::ComboBox&, juce::NotificationType) const;

@@ -51,4 +51,30 @@ ParsedDocument parseStateDocument (const juce::String& text)
     return result;
 }
 
+ParsedDocument parseStateDocument (const void* utf8, size_t numBytes)
+{
+    auto* text = static_cast<const char*> (utf8);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return { nullptr, "invalid UTF-8" };
+
+    return parseStateDocument (juce::String::fromUTF8 (text, (int) numBytes));
+}
+
+ParsedDocument parseStateDocumentFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return { nullptr, "not enough input" };
+
+    return parseStateDocument (bytes.getData(), bytes.getSize());
+}
+
 } // namespace quillon

@@ -22,4 +22,12 @@ struct ParsedDocument
 */
 ParsedDocument parseStateDocument (const juce::String& text);
 
+/** The same from raw bytes. Invalid UTF-8 is refused before it becomes a
+    juce::String: JUCE's strings trust their encoding and would read past
+    the end of such text. A leading byte-order mark is skipped. */
+ParsedDocument parseStateDocument (const void* utf8, size_t numBytes);
+
+/** The same from a file's bytes; a missing or unreadable file gives "not enough input". */
+ParsedDocument parseStateDocumentFile (const juce::File&);
+
 } // namespace quillon

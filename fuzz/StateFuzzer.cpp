@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else
     {
-        const auto parsed = quillon::parseStateDocument (juce::String::fromUTF8 ((const char*) body, bodySize));
+        const auto parsed = quillon::parseStateDocument (body, (size_t) bodySize);
         processor.state.loadStateXml (parsed.xml.get());
     }
 

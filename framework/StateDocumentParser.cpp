@@ -27,6 +27,18 @@ ParsedDocument parseStateDocument (const juce::String& text)
 {
     ParsedDocument result;
 
+    // XML forbids control characters other than tab and line ends, and JUCE's
+    // parser can loop forever on one standing in for a quote.
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        {
+            result.error = "illegal character found";
+            return result;
+        }
+    }
+
     // Parsing from text gives the parser no input source, so an external entity reads as nothing.
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();

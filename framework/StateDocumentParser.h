@@ -18,7 +18,9 @@ struct ParsedDocument
     text. Host blobs, preset files and shared documents are outside input, so:
     - a document that stops before its root element is closed is refused
       (JUCE's parser would hand back the part it read);
-    - nothing is loaded from outside the text (no external entities or DTDs).
+    - nothing is loaded from outside the text (no external entities or DTDs);
+    - control characters other than tab, CR and LF, which XML forbids, are
+      refused before JUCE's parser sees them.
 */
 ParsedDocument parseStateDocument (const juce::String& text);
 

@@ -34,7 +34,7 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
     }
 
     const auto file = in (productFolder);
-    const auto xml = file.existsAsFile() ? parseStateDocument (file.loadFileAsString()).xml : nullptr;
+    const auto xml = file.existsAsFile() ? parseStateDocumentFile (file).xml : nullptr;
 
     if (xml == nullptr)
     {

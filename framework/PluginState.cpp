@@ -237,7 +237,7 @@ std::unique_ptr<juce::XmlElement> PluginState::readStateBinary (const void* data
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    return parseStateDocument (juce::String::fromUTF8 (text, juce::jmin (length, sizeInBytes - 8))).xml;
+    return parseStateDocument (text, (size_t) juce::jmin (length, sizeInBytes - 8)).xml;
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadStateBinary (const void* data, int sizeInBytes)

@@ -41,7 +41,7 @@ bool PluginState::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto parsed = parseStateDocument (file.loadFileAsString());
+    const auto parsed = parseStateDocumentFile (file);
 
     if (parsed.xml == nullptr)
     {

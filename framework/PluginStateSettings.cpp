@@ -11,7 +11,7 @@ std::unique_ptr<juce::XmlElement> PluginState::readSettings()
     if (! file.existsAsFile())
         writeSettings (juce::XmlElement ("Settings"));
 
-    auto xml = parseStateDocument (file.loadFileAsString()).xml;
+    auto xml = parseStateDocumentFile (file).xml;
 
     if (xml != nullptr && xml->hasAttribute ("SkinName"))
         skinName = xml->getStringAttribute ("SkinName");

@@ -27,6 +27,18 @@ ParsedDocument parseStateDocument (const juce::String& text)
 {
     ParsedDocument result;
 
+    // XML forbids control characters other than tab and line ends, and JUCE's
+    // parser can loop forever on one standing in for a quote.
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        {
+            result.error = "illegal character found";
+            return result;
+        }
+    }
+
     // Parsing from text gives the parser no input source, so an external entity reads as nothing.
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
@@ -49,6 +61,32 @@ ParsedDocument parseStateDocument (const juce::String& text)
 
     result.xml = std::move (xml);
     return result;
+}
+
+ParsedDocument parseStateDocument (const void* utf8, size_t numBytes)
+{
+    auto* text = static_cast<const char*> (utf8);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return { nullptr, "invalid UTF-8" };
+
+    return parseStateDocument (juce::String::fromUTF8 (text, (int) numBytes));
+}
+
+ParsedDocument parseStateDocumentFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return { nullptr, "not enough input" };
+
+    return parseStateDocument (bytes.getData(), bytes.getSize());
 }
 
 } // namespace quillon

@@ -9,6 +9,7 @@ packages=(
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
     xvfb xauth                               # a display for GUI tests
     fontconfig fonts-dejavu-core             # text in rendered pictures
+    clang libclang-rt-14-dev                 # libFuzzer and sanitizers for scripts/fuzz.sh
 )
 
 as_root=()

@@ -241,6 +241,8 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
         { "quoted name",    "<PluginState secret-token-1234 input=\"1\"/>",       "expected '=' after attribute" },
         { "quoted char",    "<PluginState input=\"1\" \x01secret/>",             "illegal character found" },
         { "cut off",        "<PluginState input=\"1.0\"><SeqPreset/>",           "unmatched tags" },
+        { "control character", "<PluginState input=\x01<?xml version=\"1.0\"?>\r,\r\n<PluginState pre\"60ux+", "illegal character found" },
+        { "invalid UTF-8",  "<PluginState preset=\"\xff\xff\xff\xff\xff\xff\"/>",   "invalid UTF-8" },
         { "external file",  "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><PluginState input=\"&e;\"/>", nullptr },
     };
 
@@ -248,7 +250,8 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
     {
         debug.deleteFile();
         const auto file = root.presetsFolder().getChildFile ("Broken.kt40comp");
-        file.replaceWithText (c.text);
+        file.deleteFile();
+        juce::FileOutputStream (file).write (c.text, std::strlen (c.text));
 
         const auto loaded = state.loadPresetFile (file);
 

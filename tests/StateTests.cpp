@@ -107,6 +107,9 @@ TEST (HostState, UnreadableBlobsChangeNothing)
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "foreign root", blobWithText ("<?xml version=\"1.0\"?><Other input=\"1.0\" preset=\"X\"/>") },
         { "not xml",      blobWithText ("input=1.0 <<<") },
+        { "invalid UTF-8", [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false);
+                                out.writeInt (0x21324356); out.writeInt (24); out.write ("<PluginState a=\"\xff\xff\xff\xff\xff\xff\xff\"/>", 24); out.writeByte (0);
+                                return b; }() },
         { "short",        juce::MemoryBlock (valid.getData(), 8) },
         { "empty",        juce::MemoryBlock() },
         { "wrong magic",  wrongMagic },

@@ -21,7 +21,7 @@ namespace
         }
 
         // Checked here first: the library would apply a foreign document as a no-op and call it loaded.
-        const auto parsed = quillon::parseStateDocument (file.loadFileAsString());
+        const auto parsed = quillon::parseStateDocumentFile (file);
 
         if (parsed.xml == nullptr)
         {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fuzzes the host state blob and preset documents with libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer, for the given number of
+# seconds (default 600). Builds with clang into build-fuzz/; the corpus grows
+# in build-fuzz/corpus, findings land in build-fuzz/findings.
+#   bash scripts/fuzz.sh [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-600}
+out=$root/build-fuzz
+
+# The LV2 and VST3 helpers are not built here, but JUCE's static objects may
+# outlive leak checks at exit; leaks are not what this run looks for.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DKT40_SANITIZE="address,undefined,fuzzer-no-link" \
+      -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined" \
+      -DKT40_BUILD_FUZZERS=ON -DKT40_BUILD_TESTS=OFF -DKT40_BUILD_BENCHMARKS=OFF > /dev/null
+cmake --build "$out" --target kt40-fuzz-state
+
+mkdir -p "$out/corpus" "$out/findings"
+# Per-user files of the fuzzed processor go to a temporary folder of its own.
+export HOME=$out/home
+mkdir -p "$HOME"
+"$out/fuzz/kt40-fuzz-state" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+    -timeout=10 -print_final_stats=1 -artifact_prefix="$out/findings/" \
+    "$out/corpus" "$root/fuzz/seeds"

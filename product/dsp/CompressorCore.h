@@ -61,7 +61,6 @@ public:
     /** The wanted gain (linear) of the static curve for a linear peak level. */
     float staticGain (float peak) const noexcept;
 
-    float getThresholdDb() const noexcept { return thresholdDb; }
 
 private:
     static constexpr int sectionSize = 256;

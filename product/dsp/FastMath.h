@@ -60,26 +60,6 @@ namespace fastmath
         return bitsToFloat ((whole + 127) << 23) * p;
     }
 
-    /** asin(x) for 0 <= x <= 1 (relative error below 3e-7); the single-precision Cephes method. */
-    inline float asin (float x) noexcept
-    {
-        const auto poly = [] (float z)
-        {
-            return (((4.2163199048e-2f * z + 2.4181311049e-2f) * z + 4.5470025998e-2f) * z + 7.4953002686e-2f) * z
-                   + 1.6666752422e-1f;
-        };
-
-        if (x > 0.5f)
-        {
-            const auto z = 0.5f * (1.0f - x);
-            const auto s = std::sqrt (z);
-            return 1.5707963267948966f - 2.0f * (s + s * z * poly (z));
-        }
-
-        const auto z = x * x;
-        return x + x * z * poly (z);
-    }
-
     /** sin(x) for 0 <= x <= pi/2 (absolute error below 2e-7). */
     inline float sinQuarter (float x) noexcept
     {

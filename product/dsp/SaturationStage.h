@@ -29,7 +29,6 @@ public:
 
     /** Total Harmonic Distortion, 0 to 0.5: drive 10^(12a/20), compensation 10^(-5a/20). */
     void setAmount (float thd) noexcept;
-    float getAmount() const noexcept { return amount; }
 
     /** In place on 1 or 2 channels (any other count: the left channel alone), at most maxBlockSize samples. */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

@@ -7,4 +7,6 @@ set(KT40_MANUFACTURER_CODE "Quil")
 set(KT40_PLUGIN_CODE       "Kvtr")
 set(KT40_VERSION           "1.3.0")
 set(KT40_BUNDLE_ID         "com.QuillonAudio.QuillonKT40Compressor")
+# The logo on the panel links here.
+set(KT40_MAKER_WEBSITE     "https://quillonaudio.com")
 set(KT40_LV2_URI           "https://quillonaudio.com/plugins/kt40-compressor")

@@ -1,4 +1,5 @@
 #include "KT40AudioProcessor.h"
+#include "KT40AudioProcessorEditor.h"
 #include "KT40FactoryPresets.h"
 #include "ParameterIds.h"
 #include "ui/BoostLookAndFeel.h"
@@ -198,7 +199,7 @@ bool KT40AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 juce::AudioProcessorEditor* KT40AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KT40AudioProcessorEditor (*this);
 }
 
 void KT40AudioProcessor::getStateInformation (juce::MemoryBlock& destData)

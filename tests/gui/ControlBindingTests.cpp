@@ -1,4 +1,5 @@
 #include "../ProcessorHarness.h"
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,8 @@ namespace
         void contextMenuItemChosen (quillon::ZezAudioParameter*, int id) override { chosen.add (id); }
     };
 
-    void runMessageLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
-
-    juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
-    {
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), clicks, false };
-    }
+    using testing_support::mouseEvent;
+    using testing_support::runMessageLoop;
 
     /** A processor and one control bound to a parameter, torn down in the right order. */
     struct Fixture

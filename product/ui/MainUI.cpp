@@ -1,0 +1,192 @@
+#include "MainUI.h"
+#include "PanelLayout.h"
+#include "product/ParameterIds.h"
+
+#include <ArtworkData.h>
+
+namespace
+{
+juce::Image artwork (const char* name)
+{
+    int size = 0;
+    const auto* data = ArtworkData::getNamedResource (name, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+} // namespace
+
+MainUI::MainUI (quillon::PluginState& s)
+    : logoLink ({}, juce::URL (KT40_MAKER_WEBSITE)), state (s)
+{
+    // Creation order is stacking order; no two controls overlap.
+    const std::pair<juce::Component*, PanelLayout::Bounds> children[] {
+        { &thresholdKnob, PanelLayout::thresholdKnob },
+        { &inputGainKnob, PanelLayout::inputGainKnob },
+        { &thdKnob, PanelLayout::thdKnob },
+        { &makeUpKnob, PanelLayout::makeUpKnob },
+        { &outputMeter, PanelLayout::outputMeter },
+        { &previousButton, PanelLayout::previousButton },
+        { &nextButton, PanelLayout::nextButton },
+        { &presetNameButton, PanelLayout::presetNameButton },
+        { &saveButton, PanelLayout::saveButton },
+        { &initButton, PanelLayout::initButton },
+        { &modeSwitch, PanelLayout::modeSwitch },
+        { &bypassButton, PanelLayout::bypassButton },
+        { &inputMeter, PanelLayout::inputMeter },
+        { &logoLink, PanelLayout::logoLink },
+        { &gainReductionMeter, PanelLayout::gainReductionMeter },
+    };
+
+    for (auto& [child, bounds] : children)
+    {
+        addAndMakeVisible (child);
+        child->setBounds (bounds.toRect());
+    }
+
+    background = artwork ("panelBackground_png");
+
+    for (auto* b : { &previousButton, &nextButton, &presetNameButton, &saveButton, &initButton })
+    {
+        b->setClickingTogglesState (false);
+        b->addListener (this);
+    }
+    presetNameButton.setButtonText (state.getPresetName());
+
+    setSize (PanelLayout::width, PanelLayout::height);
+    configureMeters();
+
+    state.attachButton ("bypass", &bypassButton);
+    state.attachSlider (ParameterIds::input, &inputGainKnob);
+    state.attachSlider (ParameterIds::thresh, &thresholdKnob);
+    state.attachSlider (ParameterIds::makeup, &makeUpKnob);
+    state.attachSlider (ParameterIds::distort, &thdKnob);
+    state.attachButton (ParameterIds::limit, &modeSwitch);
+
+    thresholdKnob.addListener (this);
+    showThreshold ((float) thresholdKnob.getValue());
+    inputMeter.setMarkerColour (juce::Colour (0xffff4500));
+
+    assignImages();
+    presetNameButton.getProperties().set ("HideOutline", true);
+    setTooltips();
+}
+
+MainUI::~MainUI()
+{
+    // No parameter may keep a pointer into the panel.
+    for (auto* p : state.getParameters())
+        p->detachControls();
+}
+
+void MainUI::configureMeters()
+{
+    inputMeter.setLevelMeter (state.findMeter ("InputMeter"));
+    outputMeter.setLevelMeter (state.findMeter ("OutputMeter"));
+    outputMeter.setScaleOnRight();
+    inputMeter.setDecibelRange (-96.0f, 0.0f, 3.0f);
+    outputMeter.setDecibelRange (-96.0f, 3.0f, 3.0f);
+    gainReductionMeter.setDecibelRange (-96.0f, 0.0f, 3.0f);
+    gainReductionMeter.setRefreshRate (24);
+
+    const auto b = inputMeter.getBottom();
+    juce::ColourGradient gradient (juce::Colour (0xffff4500), 0.0f, 0.08f * b,
+                                   juce::Colour (0xff0000ff), 0.0f, 0.8f * b, false);
+    gradient.addColour (0.5, juce::Colour (0xff8a2be2));
+    gradient.addColour (0.25, juce::Colour (0xff8a2be2));
+    inputMeter.setGradient (gradient);
+
+    const auto scaleColour = juce::Colour (0xff808080).withAlpha (0.2f);
+    inputMeter.scaleColour = outputMeter.scaleColour = gainReductionMeter.scaleColour = scaleColour;
+}
+
+void MainUI::showThreshold (float thresholdDb)
+{
+    inputMeter.setThresholdMarker (-24.0f - thresholdDb);
+}
+
+void MainUI::assignImages()
+{
+    for (auto [knob, name] : { std::pair { &thresholdKnob, "thresholdKnobStrip_png" },
+                               std::pair { &inputGainKnob, "inputGainKnobStrip_png" },
+                               std::pair { &thdKnob, "thdKnobStrip_png" },
+                               std::pair { &makeUpKnob, "makeUpKnobStrip_png" } })
+        knob->setStrip (artwork (name), PanelLayout::knobFrames, true);
+
+    for (auto [button, name] : { std::pair { &previousButton, juce::String ("previous") },
+                                 std::pair { &nextButton, juce::String ("next") },
+                                 std::pair { &saveButton, juce::String ("save") },
+                                 std::pair { &initButton, juce::String ("init") },
+                                 std::pair { &bypassButton, juce::String ("bypass") } })
+        button->setImages (artwork ((name + "On_png").toRawUTF8()),
+                           artwork ((name + "Off_png").toRawUTF8()),
+                           artwork ((name + "Over_png").toRawUTF8()));
+
+    modeSwitch.setImages (artwork ("modeSwitchOn_png"), artwork ("modeSwitchOff_png"), {});
+}
+
+void MainUI::setTooltips()
+{
+    thdKnob.setTooltip ("Total Harmonic Distortion. Add extra harmonics to the Audio.");
+    inputGainKnob.setTooltip ("Increase or decrease the gain before Compression");
+    makeUpKnob.setTooltip ("Make up any gain loss from the compression.");
+    previousButton.setTooltip ("Load the previous preset.");
+    nextButton.setTooltip ("Load the next preset.");
+    presetNameButton.setTooltip ("Load a preset from the list.");
+    saveButton.setTooltip ("Save your own custom preset.");
+    initButton.setTooltip ("Initialize KT-40. Pressing this will lose your current settings.");
+    bypassButton.setTooltip ("Bypass the effect to hear the original audio.");
+    logoLink.setTooltip (KT40_MAKER_WEBSITE);
+}
+
+void MainUI::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff323e44));
+    g.drawImage (background, 0, 0, PanelLayout::width, PanelLayout::height,
+                 0, 0, background.getWidth(), background.getHeight());
+}
+
+void MainUI::showPresetName (const juce::String& name)
+{
+    presetNameButton.setButtonText (name);
+}
+
+void MainUI::buttonClicked (juce::Button* b)
+{
+    if (b == &previousButton)
+    {
+        state.previousPreset();
+        showPresetName (state.getPresetName());
+    }
+    else if (b == &nextButton)
+    {
+        state.nextPreset();
+        showPresetName (state.getPresetName());
+    }
+    else if (b == &presetNameButton)
+    {
+        showPresetName (state.showPresetMenu (&presetNameButton));
+        presetNameButton.setState (juce::Button::buttonNormal);
+    }
+    else if (b == &saveButton)
+    {
+        showPresetName (state.showSaveDialog());
+    }
+    else if (b == &initButton)
+    {
+        // Every parameter, the spares and bypass too; the host and the
+        // controls learn of it through the usual notification.
+        for (auto* p : state.getParameters())
+        {
+            const auto v = p->getDefaultValue();
+            p->setValue (v);
+            p->sendValueChangedMessageToListeners (v);
+        }
+        showPresetName ("Init");
+    }
+}
+
+// Only the knob moves the marker; host automation does not, a loaded state does (editor).
+void MainUI::sliderValueChanged (juce::Slider* s)
+{
+    if (s == &thresholdKnob)
+        showThreshold ((float) thresholdKnob.getValue());
+}

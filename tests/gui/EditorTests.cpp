@@ -411,3 +411,31 @@ TEST (Editor, GainReductionMeterFollowsTheCompressor)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     EXPECT_GT (editor->getMainUI()->gainReductionMeter.getValue(), 0.0f);
 }
+
+TEST (Editor, ValueBubbleSitsOnTheUnscaledEditorAndFollowsTheKnob)
+{
+    EditorFixture f;
+    auto editor = f.open();
+    auto& knob = editor->getMainUI()->thresholdKnob;
+    auto& parameter = f.harness.parameter ("thresh");
+    auto& asMouseListener = static_cast<juce::MouseListener&> (parameter);
+
+    asMouseListener.mouseEnter (mouseEvent (knob, { 5.0f, 5.0f }, {}));
+    auto* bubble = parameter.getValuePopup();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->getParentComponent(), editor.get());
+    EXPECT_EQ (bubble->getText(), "Threshold: +0.00 dB");
+    EXPECT_TRUE (bubble->isVisible());
+
+    // The bubble points at the knob as the window shows it, at half size.
+    const auto knobInEditor = editor->getLocalArea (&knob, knob.getLocalBounds());
+    EXPECT_NEAR (knobInEditor.getWidth(), 106, 1);
+    EXPECT_FALSE (bubble->getBounds().intersects (knobInEditor.reduced (5)));
+    EXPECT_LT (bubble->getBounds().getCentre().getDistanceFrom (knobInEditor.getCentre()), 200);
+
+    knob.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_EQ (bubble->getText(), "Threshold: -12.00 dB");
+
+    asMouseListener.mouseExit (mouseEvent (knob, { 5.0f, 5.0f }, {}));
+    EXPECT_EQ (parameter.getValuePopup(), nullptr);
+}

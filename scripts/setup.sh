@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
     xvfb xauth                               # a display for GUI tests
-    libxtst-dev                              # real pointer events for the VST3 host test
+    libxtst-dev xdotool                      # real pointer events for the host tests
     fontconfig fonts-dejavu-core             # text in rendered pictures
     clang libclang-rt-14-dev                 # libFuzzer and sanitizers for scripts/fuzz.sh
 )

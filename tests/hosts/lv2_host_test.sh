@@ -57,7 +57,16 @@ check "jalv kept running until interrupted" test $(( ended - started )) -ge 4
 check "jalv ran and exited cleanly on interrupt" test "$status" -eq 0
 check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"
 check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work/jalv.log'"
-[ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+
+# The plug-in's own editor in jalv.gtk3: a drag on the threshold knob must reach
+# the host as patch:Set messages for the threshold.
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$(dirname "$0")/lv2_ui_drag.sh" "$uri" "$work/jalv-ui.log" 2> "$work/jalv-ui.err"
+check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
+moved=$(grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:thresh>" \
+        | sed -n 's/.*patch:value "\([0-9.]*\)".*/\1/p' | awk '$1 > 0.05' | wc -l)
+check "a drag in the editor reaches jalv as threshold changes" test "$moved" -ge 1
+
+[ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs under xvfb-run: opens the plug-in's own editor in jalv.gtk3, drags the
+# threshold knob up with real pointer events and leaves jalv's dump of the
+# plug-in <=> host messages in $2.
+set -u
+uri=$1 log=$2
+
+stdbuf -oL jalv.gtk3 -d "$uri" > "$log" 2>&1 &
+jalv_pid=$!
+
+window=
+for _ in $(seq 50); do
+    window=$(xdotool search --onlyvisible --name "^Quillon KT-40 Compressor\$" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+
+if [ -n "$window" ]; then
+    sleep 1
+    # The editor opens at half the panel's size: the threshold knob's centre is (316, 139).
+    xdotool mousemove --window "$window" 316 139 && sleep 0.2
+    xdotool mousedown 1 && sleep 0.2
+    for y in 134 129 124 119; do
+        xdotool mousemove --window "$window" 316 "$y"
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    sleep 1
+    echo "ui window: $window" >&2
+fi
+
+kill -INT "$jalv_pid" 2>/dev/null
+wait "$jalv_pid"

@@ -26,8 +26,8 @@ void ZezAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (uiWidth > 0)
     {
-        state.setTextValue ("UIWidth", juce::String (uiWidth));
-        state.setTextValue ("UIHeight", juce::String (uiHeight));
+        state.setTextValue ("UIWidth", juce::String (uiWidth.load()));
+        state.setTextValue ("UIHeight", juce::String (uiHeight.load()));
     }
 
     if (auto xml = state.createStateXml())

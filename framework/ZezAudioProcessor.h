@@ -2,6 +2,8 @@
 
 #include "PluginState.h"
 
+#include <atomic>
+
 namespace quillon
 {
 
@@ -34,8 +36,9 @@ public:
     void stateLoaded() override {}
 
     PluginState state;
-    /** The editor's last size; 0 while unknown. */
-    int uiWidth = 0, uiHeight = 0;
+    /** The editor's last size; 0 while unknown. The editor writes it on the
+        message thread while a host may save its project from another. */
+    std::atomic<int> uiWidth { 0 }, uiHeight { 0 };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioProcessor)

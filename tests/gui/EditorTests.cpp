@@ -99,8 +99,8 @@ TEST (Editor, CornerDragIsLimitedAndRememberedOnRelease)
     constrainer.setBoundsForComponent (editor.get(), { 0, 0, 1200, 499 }, false, false, true, true);
     EXPECT_EQ (f.guiSizeScale(), -1.0) << "nothing is written before the release";
     constrainer.resizeEnd();
-    EXPECT_EQ (f.harness.processor->uiWidth, editor->getWidth());
-    EXPECT_EQ (f.harness.processor->uiHeight, editor->getHeight());
+    EXPECT_EQ (f.harness.processor->uiWidth.load(), editor->getWidth());
+    EXPECT_EQ (f.harness.processor->uiHeight.load(), editor->getHeight());
     EXPECT_DOUBLE_EQ (f.guiSizeScale(), editor->getScale());
     EXPECT_DOUBLE_EQ (f.uiRatio(), editor->getScale());
 
@@ -123,7 +123,7 @@ TEST (Editor, DoubleClickOnTheCornerOnlyResetsToHalfSize)
     EXPECT_EQ (editor->getWidth(), 800);
     EXPECT_EQ (editor->getHeight(), 332);
     EXPECT_DOUBLE_EQ (f.guiSizeScale(), 0.5);
-    EXPECT_EQ (f.harness.processor->uiWidth, 800);
+    EXPECT_EQ (f.harness.processor->uiWidth.load(), 800);
 }
 
 TEST (Editor, PanelShowsTheParametersAndFollowsThem)

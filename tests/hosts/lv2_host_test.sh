@@ -58,13 +58,16 @@ check "jalv ran and exited cleanly on interrupt" test "$status" -eq 0
 check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"
 check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work/jalv.log'"
 
-# The plug-in's own editor in jalv.gtk3: a drag on the threshold knob must reach
-# the host as patch:Set messages for the threshold.
+# The plug-in's own editor in jalv.gtk3: a drag on the threshold knob and a
+# click on Bypass must reach the host as patch:Set messages.
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$(dirname "$0")/lv2_ui_drag.sh" "$uri" "$work/jalv-ui.log" 2> "$work/jalv-ui.err"
 check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
-moved=$(grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:thresh>" \
-        | sed -n 's/.*patch:value "\([0-9.]*\)".*/\1/p' | awk '$1 > 0.05' | wc -l)
-check "a drag in the editor reaches jalv as threshold changes" test "$moved" -ge 1
+values_of() {
+    grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:$1>" \
+        | sed -n 's/.*patch:value "\([0-9.]*\)".*/\1/p'
+}
+check "a drag in the editor reaches jalv as threshold changes" test "$(values_of thresh | awk '$1 > 0.05' | wc -l)" -ge 1
+check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "1.0"
 
 [ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs under xvfb-run: opens the plug-in's own editor in jalv.gtk3, drags the
-# threshold knob up with real pointer events and leaves jalv's dump of the
-# plug-in <=> host messages in $2.
+# threshold knob up and clicks Bypass with real pointer events, and leaves
+# jalv's dump of the plug-in <=> host messages in $2.
 set -u
 uri=$1 log=$2
 
@@ -17,16 +17,23 @@ done
 
 if [ -n "$window" ]; then
     sleep 1
-    # The editor opens at half the panel's size: the threshold knob's centre is (316, 139).
-    xdotool mousemove --window "$window" 316 139 && sleep 0.2
+    # jalv's window holds its menu bar above the editor, which opens at half
+    # the panel's size (800 x 332): threshold knob centre (316, 139), Bypass (656, 311).
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    top=$((HEIGHT - 332))
+    xdotool mousemove --window "$window" 316 $((top + 139)) && sleep 0.2
     xdotool mousedown 1 && sleep 0.2
-    for y in 134 129 124 119; do
-        xdotool mousemove --window "$window" 316 "$y"
+    for dy in 5 10 15 20; do
+        xdotool mousemove --window "$window" 316 $((top + 139 - dy))
         sleep 0.1
     done
     xdotool mouseup 1
+    sleep 0.5
+    xdotool mousemove --window "$window" 656 $((top + 311)) && sleep 0.2
+    xdotool mousedown 1 && sleep 0.2
+    xdotool mouseup 1
     sleep 1
-    echo "ui window: $window" >&2
+    echo "ui window: $window, editor at y $top" >&2
 fi
 
 kill -INT "$jalv_pid" 2>/dev/null

@@ -134,8 +134,12 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
     if (xml == nullptr || ! xml->hasTagName ("PluginState"))
         return;
 
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->stateAboutToLoad();
+    {
+        const juce::ScopedLock sl (listeners.getLock());
+        for (int i = listeners.size(); --i >= 0;)
+            if (auto* l = listeners[i])
+                l->stateAboutToLoad();
+    }
 
     presetName = xml->getStringAttribute ("preset");
     bankName = xml->getStringAttribute ("bank");
@@ -197,8 +201,12 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
         if (auto* child = xml->getChildByName (group->name))
             group->loadXml (*child);
 
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->stateLoaded();
+    {
+        const juce::ScopedLock sl (listeners.getLock());
+        for (int i = listeners.size(); --i >= 0;)
+            if (auto* l = listeners[i])
+                l->stateLoaded();
+    }
 
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails()
                                      .withLatencyChanged (true)

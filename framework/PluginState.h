@@ -188,7 +188,8 @@ private:
     juce::OwnedArray<TextValue> textValues;
     juce::NamedValueSet properties;
     juce::OwnedArray<LevelMeter> meters;
-    juce::Array<Listener*> listeners;
+    // Editors come and go on the message thread while a host may load a state on another.
+    juce::Array<Listener*, juce::CriticalSection> listeners;
 
     PresetMenu buildPresetMenu (juce::Array<juce::File>& filesById) const;
     juce::Array<juce::File> findPresetFilesIn (const juce::File& folder) const;

@@ -6,7 +6,7 @@
 #include <thread>
 
 // Host threads move parameters and save and restore the state while the audio
-// thread runs blocks, as hosts do. Run under ThreadSanitizer by scripts/tsan.sh.
+// thread runs blocks and editors come and go, as hosts do. Run under ThreadSanitizer by scripts/tsan.sh.
 TEST (Concurrency, AutomationAndStateWhileBlocksRun)
 {
     testing_support::Harness h;
@@ -57,8 +57,23 @@ TEST (Concurrency, AutomationAndStateWhileBlocksRun)
         }
     });
 
+    // Editors open and close, and remember their size, while the host restores states.
+    std::thread editor ([&]
+    {
+        struct Watcher : quillon::PluginState::Listener { void stateLoaded() override {} };
+        for (int i = 0; i < 2000; ++i)
+        {
+            Watcher watcher;
+            processor.state.addListener (&watcher);
+            processor.uiWidth = 800 + i % 100;
+            processor.uiHeight = 332;
+            processor.state.removeListener (&watcher);
+        }
+    });
+
     automation.join();
     host.join();
+    editor.join();
     while (blocks < 200)
         std::this_thread::yield();
     running = false;

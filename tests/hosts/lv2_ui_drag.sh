@@ -9,7 +9,7 @@ stdbuf -oL jalv.gtk3 -d "$uri" > "$log" 2>&1 &
 jalv_pid=$!
 
 window=
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name "^Quillon KT-40 Compressor\$" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.2
@@ -28,11 +28,12 @@ if [ -n "$window" ]; then
         sleep 0.1
     done
     xdotool mouseup 1
-    sleep 0.5
+    sleep 1
     xdotool mousemove --window "$window" 656 $((top + 311)) && sleep 0.2
     xdotool mousedown 1 && sleep 0.2
     xdotool mouseup 1
-    sleep 1
+    # Generous: the editor handles events in jalv's idle calls, late on a loaded machine.
+    sleep 2
     echo "ui window: $window, editor at y $top" >&2
 fi
 

@@ -9,11 +9,8 @@ ZezAudioProcessorEditor::ZezAudioProcessorEditor (ZezAudioProcessor& p)
 {
 }
 
-ZezAudioProcessorEditor::~ZezAudioProcessorEditor()
-{
-    resizer.reset();
-    mainComponent.reset();
-}
+// Members go in reverse order: the corner first, then the content.
+ZezAudioProcessorEditor::~ZezAudioProcessorEditor() = default;
 
 void ZezAudioProcessorEditor::setMainComponent (std::unique_ptr<juce::Component> content)
 {

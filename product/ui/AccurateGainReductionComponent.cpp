@@ -1,22 +1,13 @@
 #include "AccurateGainReductionComponent.h"
 
-AccurateGainReductionComponent::AccurateGainReductionComponent()
-{
-    hold.holdFrames = 90;
-}
-
 void AccurateGainReductionComponent::setDecibelRange (float minimum, float maximum, float skew)
 {
-    range = juce::NormalisableRange<float> (minimum, maximum, 0.0f, skew);
-    maximumMark = MeterScale::indexOf (maximum);
-    minimumMark = MeterScale::indexOf (minimum);
+    scale.set (minimum, maximum, skew);
 }
 
 void AccurateGainReductionComponent::setRefreshRate (int rate)
 {
-    envelope.detectorRate = rate;
-    envelope.attackCoeff = 0.0;
-    envelope.setReleaseMs (300.0);
+    peakLine.setRefreshRate (rate, 300.0);
 }
 
 void AccurateGainReductionComponent::setGainReduction (float decibels)
@@ -25,10 +16,10 @@ void AccurateGainReductionComponent::setGainReduction (float decibels)
     if (! (decibels < 0.0f))
         return;
 
-    value = 1.0f - range.convertTo0to1 (juce::jmax (decibels, -96.0f));
+    value = 1.0f - scale.range.convertTo0to1 (juce::jmax (decibels, -96.0f));
 
     if (peakHold)
-        peak = (float) envelope.process (hold.update (value));
+        peak = peakLine.update (value);
 
     repaint();
 }
@@ -45,12 +36,12 @@ void AccurateGainReductionComponent::resized()
 
 void AccurateGainReductionComponent::paint (juce::Graphics& g)
 {
-    if (minimumMark >= 0 && maximumMark >= 0)
+    if (scale.hasMarks())
     {
         g.setColour (scaleColour);
-        for (int i = minimumMark; i >= maximumMark; --i)
+        for (int i = scale.minimumMark; i >= scale.maximumMark; --i)
         {
-            const auto y = bottom - (bottom - topMargin) * range.convertTo0to1 (MeterScale::marks[i]);
+            const auto y = bottom - (bottom - topMargin) * scale.range.convertTo0to1 (MeterScale::marks[i]);
             MeterScale::drawTick (g, 16.0f, y);
             MeterScale::drawTick (g, barAreaWidth + 23.0f, y);
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MeterScale.h"
-#include "framework/EnvelopeDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +11,7 @@
 class AccurateGainReductionComponent : public juce::Component
 {
 public:
-    AccurateGainReductionComponent();
+    AccurateGainReductionComponent() = default;
 
     void setDecibelRange (float minimum, float maximum, float skew);
     void setRefreshRate (int rate);
@@ -32,11 +31,9 @@ public:
 private:
     bool customGradient = false;
     juce::ColourGradient gradient;
-    MeterScale::PeakHold hold;
+    MeterScale::PeakLine peakLine { 90 };
     float peak = 0.0f;
-    quillon::EnvelopeDetector envelope;
-    juce::NormalisableRange<float> range { 0.0f, 1.0f };
-    int maximumMark = 0, minimumMark = 10;
+    MeterScale::DecibelRange scale;
     float topMargin = 8.0f, scaleWidth = 30.0f;
     float bottom = 0.0f, barAreaWidth = 0.0f;
     float value = 0.0f;

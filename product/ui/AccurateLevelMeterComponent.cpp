@@ -19,19 +19,13 @@ void AccurateLevelMeterComponent::setLevelMeter (quillon::LevelMeter* meter)
 
     levelMeter->addListener (this);
 
-    for (auto* e : { &envelopeLeft, &envelopeRight })
-    {
-        e->detectorRate = quillon::LevelMeter::refreshRate;
-        e->attackCoeff = 0.0;
-        e->setReleaseMs (200.0);
-    }
+    for (auto* line : { &peakLineLeft, &peakLineRight })
+        line->setRefreshRate (quillon::LevelMeter::refreshRate, 200.0);
 }
 
 void AccurateLevelMeterComponent::setDecibelRange (float minimum, float maximum, float skew)
 {
-    rangeLeft = rangeRight = juce::NormalisableRange<float> (minimum, maximum, 0.0f, skew);
-    maximumMark = MeterScale::indexOf (maximum);
-    minimumMark = MeterScale::indexOf (minimum);
+    scale.set (minimum, maximum, skew);
 }
 
 void AccurateLevelMeterComponent::setGradient (const juce::ColourGradient& g)
@@ -56,24 +50,25 @@ void AccurateLevelMeterComponent::setThresholdMarker (float decibels)
 
 float AccurateLevelMeterComponent::yForDecibels (float dB) const
 {
-    return yFor (rangeRight.convertTo0to1 (dB));
+    return yFor (scale.range.convertTo0to1 (dB));
 }
 
 void AccurateLevelMeterComponent::levelsChanged (float left, float right)
 {
-    const auto toLevel = [] (float v, const juce::NormalisableRange<float>& range)
+    const auto& range = scale.range;
+    const auto toLevel = [&range] (float v)
     {
         const auto dB = v > 0.0f ? (float) (20.0 * std::log10 ((double) v)) : -96.0f;
         return range.convertTo0to1 (juce::jlimit (range.start, range.end, dB));
     };
 
-    levelLeft = toLevel (left, rangeLeft);
-    levelRight = toLevel (right, rangeRight);
+    levelLeft = toLevel (left);
+    levelRight = toLevel (right);
 
     if (peakHold)
     {
-        peakLeft = (float) envelopeLeft.process (holdLeft.update (levelLeft));
-        peakRight = (float) envelopeRight.process (holdRight.update (levelRight));
+        peakLeft = peakLineLeft.update (levelLeft);
+        peakRight = peakLineRight.update (levelRight);
     }
 
     repaint();
@@ -98,15 +93,15 @@ void AccurateLevelMeterComponent::paint (juce::Graphics& g)
     const auto w = barAreaWidth / 2.0f;
     const auto span = bottom - topMargin;
 
-    if (minimumMark >= 0 && maximumMark >= 0)
+    if (scale.hasMarks())
     {
         g.setColour (scaleColour);
         g.setFont (16.0f);
 
-        for (int i = minimumMark; i >= maximumMark; --i)
+        for (int i = scale.minimumMark; i >= scale.maximumMark; --i)
         {
             const auto m = MeterScale::marks[i];
-            const auto y = yFor (rangeLeft.convertTo0to1 (m));
+            const auto y = yForDecibels (m);
             const auto labelY = (int) std::nearbyint (y) - 8;
             const auto labelWidth = scaleOnRight ? (int) (barAreaWidth + 38.0f) : 32;
             g.drawText (juce::String ((int) m), 4, labelY, labelWidth, 16, juce::Justification::centredRight, false);

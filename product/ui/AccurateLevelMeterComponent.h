@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MeterScale.h"
-#include "framework/EnvelopeDetector.h"
 #include "framework/LevelMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,17 +48,15 @@ private:
     bool scaleOnRight = false;
     bool customGradient = false;
     juce::ColourGradient gradient;
-    MeterScale::PeakHold holdLeft, holdRight;
+    MeterScale::PeakLine peakLineLeft { 40 }, peakLineRight { 40 };
     float peakLeft = 0.0f, peakRight = 0.0f;
-    quillon::EnvelopeDetector envelopeLeft, envelopeRight;
     bool markerVisible = false;
     float markerY = 0.0f;
-    juce::NormalisableRange<float> rangeLeft { 0.0f, 1.0f }, rangeRight { 0.0f, 1.0f };
+    MeterScale::DecibelRange scale;
     float topMargin = 8.0f, scaleWidth = 50.0f;
     float bottom = 0.0f, barAreaWidth = 0.0f;
     float levelLeft = 0.0f, levelRight = 0.0f;
     quillon::LevelMeter* levelMeter = nullptr;
-    int maximumMark = 0, minimumMark = 10;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AccurateLevelMeterComponent)
 };

@@ -144,31 +144,26 @@ void MainUI::paint (juce::Graphics& g)
                  0, 0, background.getWidth(), background.getHeight());
 }
 
-void MainUI::showPresetName (const juce::String& name)
-{
-    presetNameButton.setButtonText (name);
-}
-
 void MainUI::buttonClicked (juce::Button* b)
 {
     if (b == &previousButton)
     {
         state.previousPreset();
-        showPresetName (state.getPresetName());
+        presetNameButton.setButtonText (state.getPresetName());
     }
     else if (b == &nextButton)
     {
         state.nextPreset();
-        showPresetName (state.getPresetName());
+        presetNameButton.setButtonText (state.getPresetName());
     }
     else if (b == &presetNameButton)
     {
-        showPresetName (state.showPresetMenu (&presetNameButton));
+        presetNameButton.setButtonText (state.showPresetMenu (&presetNameButton));
         presetNameButton.setState (juce::Button::buttonNormal);
     }
     else if (b == &saveButton)
     {
-        showPresetName (state.showSaveDialog());
+        presetNameButton.setButtonText (state.showSaveDialog());
     }
     else if (b == &initButton)
     {
@@ -180,7 +175,7 @@ void MainUI::buttonClicked (juce::Button* b)
             p->setValue (v);
             p->sendValueChangedMessageToListeners (v);
         }
-        showPresetName ("Init");
+        presetNameButton.setButtonText ("Init");
     }
 }
 

@@ -36,7 +36,6 @@ private:
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void configureMeters();
-    void showPresetName (const juce::String&);
     void assignImages();
     void setTooltips();
 

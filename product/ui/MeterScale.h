@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/EnvelopeDetector.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The decibel marks both meter kinds draw, top of the scale first. */
@@ -17,13 +19,39 @@ namespace MeterScale
         return -1;
     }
 
-    /** Holds a new maximum for holdFrames refreshes, then follows; returns the held value. */
-    struct PeakHold
+    /** The decibel range a meter maps onto its length, and where its ends sit in the marks. */
+    struct DecibelRange
     {
-        int holdFrames = 40;
-        int counter = 0;
-        float held = 0.0f;
+        juce::NormalisableRange<float> range { 0.0f, 1.0f };
+        int maximumMark = 0, minimumMark = numMarks - 1;
 
+        void set (float minimum, float maximum, float skew)
+        {
+            range = juce::NormalisableRange<float> (minimum, maximum, 0.0f, skew);
+            maximumMark = indexOf (maximum);
+            minimumMark = indexOf (minimum);
+        }
+
+        /** Marks are drawn only when both ends are marks. */
+        bool hasMarks() const noexcept { return minimumMark >= 0 && maximumMark >= 0; }
+    };
+
+    /**
+        A peak line: a new maximum is held for holdFrames refreshes, then the
+        held value follows the level; the line falls smoothly with the release.
+    */
+    struct PeakLine
+    {
+        PeakLine (int framesToHold) noexcept : holdFrames (framesToHold) {}
+
+        void setRefreshRate (double rate, double releaseMs) noexcept
+        {
+            envelope.detectorRate = rate;
+            envelope.attackCoeff = 0.0;
+            envelope.setReleaseMs (releaseMs);
+        }
+
+        /** Takes the refresh's level and returns the line's position. */
         float update (float value) noexcept
         {
             if (value > held)
@@ -33,8 +61,13 @@ namespace MeterScale
             }
             if (++counter >= holdFrames)
                 held = value;
-            return held;
+            return (float) envelope.process (held);
         }
+
+        int holdFrames;
+        int counter = 0;
+        float held = 0.0f;
+        quillon::EnvelopeDetector envelope;
     };
 
     /** A 5 x 2 tick, as an outline of thickness 4 around it would draw. */

@@ -266,7 +266,7 @@ TEST (Knob, DisabledKnobIsDarkenedOverItsFrame)
     EXPECT_NEAR (snapshot (knob).getPixelAt (2, 2).getRed(), 127, 1);
 }
 
-TEST (ImageToggleButton, PictureFollowsStateHoverAndPress)
+TEST (ImageToggleButton, PictureFollowsTheToggleStateAndAnEmptyOverPictureShowsOff)
 {
     const auto solid = [] (juce::Colour c)
     {

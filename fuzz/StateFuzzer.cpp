@@ -6,6 +6,7 @@
 
 #include "framework/StateDocumentParser.h"
 #include "product/KT40AudioProcessor.h"
+#include "tests/ScopedUserRoot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,8 +16,7 @@ namespace
     {
         Fixture()
         {
-            root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kt40-fuzz-", "", false);
-            root.createDirectory();
+            root = testing_support::createUniqueTempFolder ("kt40-fuzz-");
             quillon::UserFolders::setRoot (root);
             processor = std::make_unique<KT40AudioProcessor>();
             addSections (processor->state);

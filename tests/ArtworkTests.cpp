@@ -60,7 +60,9 @@ TEST (Artwork, EveryPictureHasItsSizeFormatAndLayout)
         const auto image = juce::ImageCache::getFromMemory (data, size);
         EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (e.width, e.height)) << e.name;
         if (e.frameHeight > 0)
+        {
             EXPECT_EQ (e.height, PanelLayout::knobFrames * e.frameHeight) << e.name;
+        }
     }
 }
 

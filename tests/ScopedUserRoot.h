@@ -2,8 +2,25 @@
 
 #include "framework/UserFolders.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace testing_support
 {
+
+/** A new folder in the temporary directory that no other process can take:
+    mkdtemp creates it atomically, and the name carries this process's ID. */
+inline juce::File createUniqueTempFolder (const juce::String& prefix)
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto pattern = base.getChildFile (prefix + juce::String ((int) ::getpid()) + "-XXXXXX")
+                       .getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    return juce::File (pattern);
+}
 
 /** A fresh, empty per-user root for the lifetime of the object; the previous
     root comes back afterwards. Nothing a test does reaches ~/.config. */
@@ -11,10 +28,9 @@ struct ScopedUserRoot
 {
     ScopedUserRoot()
         : previous (quillon::UserFolders::getRoot()),
-          root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("kt40-user-", "", false))
+          root (createUniqueTempFolder ("kt40-user-"))
     {
-        root.createDirectory();
+        jassert (root.isDirectory());
         quillon::UserFolders::setRoot (root);
     }
 

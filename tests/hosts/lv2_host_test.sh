@@ -60,7 +60,7 @@ check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work
 
 # The plug-in's own editor in jalv.gtk3: a drag on the threshold knob and a
 # click on Bypass must reach the host as patch:Set messages.
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$(dirname "$0")/lv2_ui_drag.sh" "$uri" "$work/jalv-ui.log" 2> "$work/jalv-ui.err"
+bash "$(dirname "$0")/../with_display.sh" bash "$(dirname "$0")/lv2_ui_drag.sh" "$uri" "$work/jalv-ui.log" 2> "$work/jalv-ui.err"
 check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
 values_of() {
     grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:$1>" \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs under xvfb-run: opens the plug-in's own editor in jalv.gtk3, drags the
+# Runs on a virtual display: opens the plug-in's own editor in jalv.gtk3, drags the
 # threshold knob up and clicks Bypass with real pointer events, and leaves
 # jalv's dump of the plug-in <=> host messages in $2.
 set -u

@@ -12,4 +12,4 @@ export HOME=$work/home
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$host" "$bundle"
+bash "$(dirname "$0")/../with_display.sh" "$host" "$bundle"

@@ -53,9 +53,7 @@ TEST (OptionsMenu, HeadingIsScaledWithItsRowAndDrawnWhole)
                                                       .withTargetComponent (&knob));
 
         auto* window = openMenuWindow (*editor);
-        juce::String names;
-        for (auto* c : editor->getChildren()) names << c->getName() << "/" << (int) c->isVisible() << " ";
-        ASSERT_NE (window, nullptr) << names;
+        ASSERT_NE (window, nullptr);
         ASSERT_GT (window->getNumChildComponents(), 1);
         auto* heading = window->getChildComponent (0);
         auto* item = window->getChildComponent (1);

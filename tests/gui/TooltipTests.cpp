@@ -98,6 +98,7 @@ TEST (Tooltips, TheNextControlsTipReplacesTheLastAtOnce)
     auto& save = shown.ui().saveButton;
     auto& init = shown.ui().initButton;
 
+    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "tips are only for the application in front";
     shown.point (&save);
     ASSERT_TRUE (shown.within (5000, [&] { return shown.showing (save.getTooltip()); }));
 

@@ -57,8 +57,10 @@ void ImageToggleButton::paintWithoutImages (juce::Graphics& g)
         g.fillRect (g.getClipBounds());
     }
 
+    // Highlighted only while the pointer is really over it, whatever state a menu left behind.
     const auto state = getState();
-    getLookAndFeel().drawToggleButton (g, *this, state == buttonOver || state == buttonDown, state == buttonDown);
+    const auto highlighted = isMouseOver (false) && (state == buttonOver || state == buttonDown);
+    getLookAndFeel().drawToggleButton (g, *this, highlighted, state == buttonDown);
 }
 
 void ImageToggleButton::mouseEnter (const juce::MouseEvent&)
@@ -66,8 +68,12 @@ void ImageToggleButton::mouseEnter (const juce::MouseEvent&)
     repaint();
 }
 
+// The toolkit leaves its state at "over" after a click whose listener ran a
+// menu (the pointer was over the button when it closed); leaving ends that.
 void ImageToggleButton::mouseExit (const juce::MouseEvent&)
 {
+    if (getState() == buttonOver)
+        setState (buttonNormal);
     repaint();
 }
 

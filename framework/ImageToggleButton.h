@@ -8,8 +8,8 @@ namespace quillon
 /**
     A toggle button drawn from three pictures (on, off, hovered), or, with
     none, as the look-and-feel's toggle button over a soft hover glow.
-    Entering and leaving only repaint, so the button's own hover state
-    changes through presses and releases alone.
+    Entering only repaints; leaving also ends the toolkit's hover state, so
+    no glow outlives the pointer.
 */
 class ImageToggleButton : public juce::ToggleButton,
                           public DragComponent

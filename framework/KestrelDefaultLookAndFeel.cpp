@@ -1,14 +1,18 @@
 #include "KestrelDefaultLookAndFeel.h"
+#include "EmbeddedTypeface.h"
 
 namespace quillon
 {
 
 namespace
 {
-    juce::Font plainFont (float height) { return juce::Font (height, juce::Font::plain); }
+    constexpr float tooltipFontHeight = 13.0f;
+    constexpr float maxTooltipWidth = 400.0f;
 }
 
 KestrelDefaultLookAndFeel::KestrelDefaultLookAndFeel()
+    : regularTypeface (createEmbeddedTypeface (false)),
+      boldTypeface (createEmbeddedTypeface (true))
 {
     const auto gold = juce::Colour (defaultAccent);
     const auto black = juce::Colours::black;
@@ -27,6 +31,71 @@ KestrelDefaultLookAndFeel::KestrelDefaultLookAndFeel()
     setColour (juce::ScrollBar::thumbColourId, gold);
     setColour (juce::ScrollBar::backgroundColourId, gold.withAlpha (0.4f));
     setColour (modulationArcColourId, gold);
+}
+
+juce::Typeface::Ptr KestrelDefaultLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        if (auto face = font.isBold() ? boldTypeface : regularTypeface)
+            return face;
+
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+// A font that holds its typeface: nothing is looked up among the system's fonts.
+juce::Font KestrelDefaultLookAndFeel::uiFont (float height, bool bold) const
+{
+    if (auto face = bold ? boldTypeface : regularTypeface)
+        return juce::Font (face).withHeight (height);
+
+    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+juce::Font KestrelDefaultLookAndFeel::plainFont (float height) const
+{
+    return uiFont (height);
+}
+
+juce::Font KestrelDefaultLookAndFeel::getSliderPopupFont (juce::Slider&)
+{
+    return uiFont (15.0f, true);
+}
+
+namespace
+{
+    juce::TextLayout layoutTooltip (const juce::String& text, juce::Font font, juce::Colour colour)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::centred);
+        s.append (text, font, colour);
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, maxTooltipWidth);
+        return layout;
+    }
+}
+
+juce::Rectangle<int> KestrelDefaultLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                                  juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText, uiFont (tooltipFontHeight, true), juce::Colours::black);
+    const auto w = (int) (layout.getWidth() + 14.0f);
+    const auto h = (int) (layout.getHeight() + 6.0f);
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
+                                 w, h)
+        .constrainedWithin (parentArea);
+}
+
+void KestrelDefaultLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (0, 0, width, height, 1);
+
+    layoutTooltip (text, uiFont (tooltipFontHeight, true), findColour (juce::TooltipWindow::textColourId))
+        .draw (g, juce::Rectangle<float> ((float) width, (float) height));
 }
 
 void KestrelDefaultLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -78,7 +147,7 @@ void KestrelDefaultLookAndFeel::drawToggleButton (juce::Graphics& g, juce::Toggl
         colour = accent();
 
     g.setColour (colour);
-    g.setFont (juce::jmin (15.0f, (float) button.getHeight() * 0.75f));
+    g.setFont (uiFont (juce::jmin (15.0f, (float) button.getHeight() * 0.75f)));
 
     if (! button.isEnabled())
         g.setOpacity (0.5f);
@@ -179,6 +248,25 @@ void KestrelDefaultLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
 juce::Font KestrelDefaultLookAndFeel::getPopupMenuFont()
 {
     return plainFont (40.0f);
+}
+
+// The heading is drawn into the upper 80 % of its row; a little room stays for the descenders.
+juce::Font KestrelDefaultLookAndFeel::getPopupMenuSectionHeaderFont (int rowHeight)
+{
+    auto font = uiFont (getPopupMenuFont().getHeight(), true);
+    const auto maxFontHeight = (float) rowHeight * 0.8f / 1.1f;
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+    return font;
+}
+
+void KestrelDefaultLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                            const juce::String& sectionName)
+{
+    g.setFont (getPopupMenuSectionHeaderFont (area.getHeight()));
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
 }
 
 void KestrelDefaultLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool, int,

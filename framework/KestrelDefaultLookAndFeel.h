@@ -10,7 +10,7 @@ class PluginState;
 /**
     The framework's default drawing style: JUCE's V4 dark scheme with one
     sand-gold accent, and flat, outline-only buttons, menus, combo boxes,
-    labels, rotary sliders and resize corner.
+    labels, rotary sliders and resize corner; all text in the embedded UI font.
 */
 class KestrelDefaultLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -25,6 +25,15 @@ public:
     static constexpr juce::uint32 defaultAccent = 0xFFE5CC84;
 
     KestrelDefaultLookAndFeel();
+
+    // Text: the embedded UI font in place of the system's sans-serif.
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+    /** The embedded UI font at a height, plain or bold. */
+    juce::Font uiFont (float height, bool bold = false) const;
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     // Buttons
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -41,6 +50,10 @@ public:
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
+    /** The menu font in bold, made smaller where a row is too low for it, as the items' font is. */
+    juce::Font getPopupMenuSectionHeaderFont (int rowHeight);
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
 
@@ -65,6 +78,10 @@ public:
 
 protected:
     juce::Colour accent() const { return findColour (accentColourId); }
+
+    juce::Font plainFont (float height) const;
+
+    juce::Typeface::Ptr regularTypeface, boldTypeface;
 
     /** Four diagonal strokes into the bottom-right corner. */
     static void drawCornerStrokes (juce::Graphics&, int w, int h);

@@ -10,7 +10,9 @@ namespace quillon
 /**
     A plug-in window that shows one content component at a fixed design size,
     scaled uniformly to the window. Its corner keeps the aspect ratio and
-    limits the size to between a third and all of the design size; the chosen
+    limits the size to between a third and all of the design size, and hosts
+    get the same limits; a size a host imposes anyway shows the whole content,
+    scaled to fit and centred. The chosen
     size is remembered by the processor (the host's project), by the state's
     "uiRatio" (the look-and-feel) and by "GUISize.txt" (new instances).
 */
@@ -46,6 +48,8 @@ protected:
 
 private:
     void applyScale (double newScale);
+    /** The scale that shows the whole panel in a window of this size. */
+    double scaleToFit (int width, int height) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioProcessorEditor)
 };

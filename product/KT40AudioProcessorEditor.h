@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/EditorTooltipWindow.h"
 #include "framework/ZezAudioProcessorEditor.h"
 
 class KT40AudioProcessor;
@@ -22,13 +23,14 @@ public:
     void paint (juce::Graphics&) override;
 
     MainUI* getMainUI() const noexcept { return mainUI; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
 private:
     void timerCallback() override;
     void stateLoaded() override;
     void handleAsyncUpdate() override;
 
-    juce::TooltipWindow tooltipWindow { this, 2000 };
+    quillon::EditorTooltipWindow tooltipWindow { this, 2000 };
     MainUI* mainUI = nullptr;
     KT40AudioProcessor* kt40Processor;
 

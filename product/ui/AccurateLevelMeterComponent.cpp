@@ -96,7 +96,8 @@ void AccurateLevelMeterComponent::paint (juce::Graphics& g)
     if (scale.hasMarks())
     {
         g.setColour (scaleColour);
-        g.setFont (16.0f);
+        const juce::Font plain (16.0f);
+        g.setFont (juce::Font (getLookAndFeel().getTypefaceForFont (plain)).withHeight (16.0f));
 
         for (int i = scale.minimumMark; i >= scale.maximumMark; --i)
         {

@@ -30,13 +30,13 @@ void BoostLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& bu
 
 juce::Font BoostLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return juce::Font (juce::jmin (30.0f, (float) buttonHeight * 0.7f), juce::Font::plain);
+    return uiFont (juce::jmin (30.0f, (float) buttonHeight * 0.7f));
 }
 
 void BoostLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool)
 {
     const auto width = (float) button.getWidth(), height = (float) button.getHeight();
-    g.setFont (juce::jmin (32.0f, height * 0.8f));
+    g.setFont (uiFont (juce::jmin (32.0f, height * 0.8f)));
 
     const auto onColour = button.findColour (juce::TextButton::buttonOnColourId);
     const auto accent = accentFor (button);
@@ -78,14 +78,14 @@ void BoostLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool
     if (ownerState != nullptr)
         limit *= (float) (double) ownerState->getProperty ("uiRatio");
 
-    const juce::Font font (40.0f, juce::Font::plain);
+    const auto font = uiFont (40.0f);
     idealHeight = (int) juce::jmin ((float) juce::jmax (juce::roundToInt (40.0f * 1.2f), 24), limit);
     idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + idealHeight * 2;
 }
 
 juce::Font BoostLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return juce::Font (20.0f, juce::Font::plain);
+    return uiFont (20.0f);
 }
 
 void BoostLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)

@@ -176,10 +176,14 @@ void MainUI::buttonClicked (juce::Button* b)
             p->sendValueChangedMessageToListeners (v);
         }
         presetNameButton.setButtonText ("Init");
+
+        // Like a loaded preset, INIT moves the threshold marker; automation still does not.
+        if (auto* threshold = state.findParameter (ParameterIds::thresh))
+            showThreshold (threshold->getRealValue());
     }
 }
 
-// Only the knob moves the marker; host automation does not, a loaded state does (editor).
+// Only the knob moves the marker; host automation does not, a loaded state (editor) and INIT do.
 void MainUI::sliderValueChanged (juce::Slider* s)
 {
     if (s == &thresholdKnob)

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xlib.h>
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // JUCE ignores X errors only in an application of its own, and its window
+    // code expects that: Xvfb has no window manager, so some atoms are missing.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
     return RUN_ALL_TESTS();
 }

@@ -252,9 +252,16 @@ namespace
                                  const juce::String& middle, const juce::String& end)
         {
             const auto c = knob.toFloat().getCentre();
-            text (g, caption, { c.x - 120.0f, (float) knob.y - 26.0f - (middle.isEmpty() ? 0.0f : 16.0f), 240.0f, 20.0f }, captionFont, colours::caption);
-            if (middle.isNotEmpty())
-                text (g, middle, { c.x - 40.0f, (float) knob.y - 16.0f, 80.0f, 16.0f }, scaleFont, colours::scale);
+            if (middle.isEmpty())
+            {
+                text (g, caption, { c.x - 120.0f, (float) knob.y - 26.0f, 240.0f, 20.0f }, captionFont, colours::caption);
+            }
+            else
+            {
+                // The caption and the middle mark share the room above the knob, inside the plate.
+                text (g, caption, { c.x - 120.0f, (float) knob.y - 28.0f, 240.0f, 16.0f }, captionFont, colours::caption);
+                text (g, middle, { c.x - 40.0f, (float) knob.y - 13.0f, 80.0f, 13.0f }, scaleFont, colours::scale);
+            }
             const auto left = polar (c, ringRadius + 14.0f, knobStart);
             const auto right = polar (c, ringRadius + 14.0f, knobEnd);
             text (g, start, { left.x - 50.0f, left.y, 60.0f, 16.0f }, scaleFont, colours::scale, juce::Justification::centredRight);

@@ -64,12 +64,20 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash "$(dirname "$0")/lv2_ui_drag.sh" "$u
 check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
 values_of() {
     grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:$1>" \
-        | sed -n 's/.*patch:value "\([0-9.]*\)".*/\1/p'
+        | sed -n 's/.*patch:value "\{0,1\}\([-0-9.a-z]*\).*/\1/p'
 }
-check "a drag in the editor reaches jalv as threshold changes" test "$(values_of thresh | awk '$1 > 0.05' | wc -l)" -ge 1
-check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "1.0"
+# Values in the editor's units (dB, %, toggles) reach the host before anything moves.
+check "jalv hears all nine values from the start" test "$(for p in input limit distort makeup thresh bypass spare1 spare2 spare3; do
+    values_of $p | head -1; done | paste -sd ' ')" = "0.0 false 0.0 0.0 0.0 false 0.0 0.0 100.0"
+check "a drag in the editor reaches jalv as threshold changes in dB" test "$(values_of thresh | awk '$1 < -0.5' | wc -l)" -ge 1
+check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "true"
 
-[ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+# JUCE's generated description carries two notes on doap:Project; nothing else may fail.
+lv2_validate "$bundle"/*.ttl > "$work/validate.log" 2>&1
+check "lv2_validate reports only the two doap notes" test "$(grep -c '^error:' "$work/validate.log")" -eq 2
+check "lv2_validate's two errors are the doap notes" test "$(grep -A1 '^error:' "$work/validate.log" | grep -c 'doap#Project')" -eq 2
+
+[ "$failed" -ne 0 ] && { echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -5,8 +5,9 @@
 namespace quillon
 {
 
-/** How LV2 hosts are told to show a parameter's value. Toggles are atom:Bool
-    properties; the others carry a unit. */
+/** How LV2 hosts are told to show a parameter's value. Toggles are described
+    as atom:Bool but, like every value, reported as atom:Float: Ardour 7 takes
+    only float values from a plug-in, and atom:Bool accepts any number in. */
 enum class Lv2ValueKind { plain, decibels, percent, toggle };
 
 Lv2ValueKind lv2ValueKind (const juce::AudioProcessorParameter&);

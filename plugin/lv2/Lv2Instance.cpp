@@ -1,11 +1,9 @@
 #include "Lv2Instance.h"
 
-#include "Lv2Description.h"
-
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <cstring>
@@ -104,11 +102,11 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
         return nullptr;
     }
 
-    return new Lv2Instance (inner, handle, *processor, maxBlock, *map);
+    return new Lv2Instance (inner, handle, *processor, maxBlock);
 }
 
 Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
-                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn, const LV2_URID_Map& map)
+                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn)
     : inner (innerIn),
       handle (handleIn),
       processor (processorIn),
@@ -121,17 +119,8 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
       audioPorts (numAudioInputs + numAudioOutputs, nullptr),
       silentInput (maxBlockIn, 0.0f),
       unusedOutput (maxBlockIn, 0.0f),
-      chunkNotify (chunkNotifyBytes / sizeof (uint64_t), 0),
-      urids { map.map (map.handle, LV2_ATOM__Object), map.map (map.handle, LV2_PATCH__Set),
-              map.map (map.handle, LV2_PATCH__property), map.map (map.handle, LV2_PATCH__value),
-              map.map (map.handle, LV2_ATOM__URID), map.map (map.handle, LV2_ATOM__Float),
-              map.map (map.handle, LV2_ATOM__Bool) }
+      chunkNotify (chunkNotifyBytes / sizeof (uint64_t), 0)
 {
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (lv2ValueKind (*parameter) == Lv2ValueKind::toggle)
-                toggleProperties.push_back (map.map (map.handle, (juce::String (JucePlugin_LV2URI) + ":" + withId->getParameterID()).toRawUTF8()));
-
     // A sequence of no type: JUCE's client reads no events from it.
     emptyControl.atom.size = sizeof (LV2_Atom_Sequence_Body);
     processor.addListener (this);
@@ -210,44 +199,6 @@ void Lv2Instance::run (uint32_t numSamples)
         done += length;
     }
     while (done < numSamples);
-
-    sendTogglesAsBool();
-}
-
-void Lv2Instance::sendTogglesAsBool()
-{
-    if (notify == nullptr || toggleProperties.empty())
-        return;
-
-    LV2_ATOM_SEQUENCE_FOREACH (notify, event)
-    {
-        if (event->body.type != urids.object)
-            continue;
-
-        auto* object = reinterpret_cast<LV2_Atom_Object*> (&event->body);
-
-        if (object->body.otype != urids.patchSet)
-            continue;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, urids.patchProperty, &property, urids.patchValue, &value, 0);
-
-        if (property == nullptr || value == nullptr || property->type != urids.urid
-            || value->type != urids.floatType || value->size != sizeof (int32_t))
-            continue;
-
-        const auto key = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
-
-        if (std::find (toggleProperties.begin(), toggleProperties.end(), key) == toggleProperties.end())
-            continue;
-
-        // Same size, so the value changes type in place; "On" for any non-zero value.
-        auto* toggle = reinterpret_cast<LV2_Atom_Bool*> (const_cast<LV2_Atom*> (value));
-        const auto on = reinterpret_cast<const LV2_Atom_Float*> (value)->body != 0.0f;
-        toggle->atom.type = urids.boolType;
-        toggle->body = on ? 1 : 0;
-    }
 }
 
 void Lv2Instance::appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset)

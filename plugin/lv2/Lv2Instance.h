@@ -5,9 +5,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -50,14 +48,11 @@ public:
     static void processorCreated (juce::AudioProcessor*);
 
 private:
-    Lv2Instance (const LV2_Descriptor& inner, LV2_Handle handle, juce::AudioProcessor& processor,
-                 uint32_t maxBlock, const LV2_URID_Map& map);
+    Lv2Instance (const LV2_Descriptor& inner, LV2_Handle handle, juce::AudioProcessor& processor, uint32_t maxBlock);
 
     /** Queues every parameter's value for JUCE's client, which sends it as patch:Set on the next run. */
     void sendAllValues();
     void appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset);
-    /** JUCE's client reports every value as a float; toggles are described as atom:Bool. */
-    void sendTogglesAsBool();
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
@@ -78,13 +73,6 @@ private:
     std::vector<float> silentInput, unusedOutput;
     LV2_Atom_Sequence emptyControl {};
     std::vector<uint64_t> chunkNotify;
-
-    struct Urids
-    {
-        LV2_URID object, patchSet, patchProperty, patchValue, urid, floatType, boolType;
-    };
-    const Urids urids;
-    std::vector<LV2_URID> toggleProperties;
 };
 
 } // namespace quillon

@@ -68,9 +68,9 @@ values_of() {
 }
 # Values in the editor's units (dB, %, toggles) reach the host before anything moves.
 check "jalv hears all nine values from the start" test "$(for p in input limit distort makeup thresh bypass spare1 spare2 spare3; do
-    values_of $p | head -1; done | paste -sd ' ')" = "0.0 false 0.0 0.0 0.0 false 0.0 0.0 100.0"
+    values_of $p | head -1; done | paste -sd ' ')" = "0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0"
 check "a drag in the editor reaches jalv as threshold changes in dB" test "$(values_of thresh | awk '$1 < -0.5' | wc -l)" -ge 1
-check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "true"
+check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "1.0"
 
 # JUCE's generated description carries two notes on doap:Project; nothing else may fail.
 lv2_validate "$bundle"/*.ttl > "$work/validate.log" 2>&1

@@ -228,21 +228,11 @@ namespace
                 if (property == nullptr || value == nullptr)
                     continue;
 
-                // Values as the description types them: toggles as atom:Bool, the others as atom:Float.
+                // Every value comes as a float, toggles too (Ardour reads no other type).
                 for (const auto& row : parameterTable)
-                {
-                    if (reinterpret_cast<const LV2_Atom_URID*> (property)->body != host.urids.map (parameterUri (row.id).c_str()))
-                        continue;
-
-                    const auto expectedType = host.urids.map (row.unit != nullptr ? LV2_ATOM__Float : LV2_ATOM__Bool);
-
-                    if (value->type != expectedType)
-                        reported[row.id] = -999.0f;
-                    else if (row.unit != nullptr)
-                        reported[row.id] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-                    else
-                        reported[row.id] = (float) reinterpret_cast<const LV2_Atom_Bool*> (value)->body;
-                }
+                    if (reinterpret_cast<const LV2_Atom_URID*> (property)->body == host.urids.map (parameterUri (row.id).c_str()))
+                        reported[row.id] = value->type == host.urids.map (LV2_ATOM__Float)
+                                               ? reinterpret_cast<const LV2_Atom_Float*> (value)->body : -999.0f;
             }
         }
 
@@ -254,6 +244,25 @@ namespace
         float latency = -1.0f;
         LV2_Atom_Forge forge {};
     };
+
+    /** The bytes of the plug-in's state, saved through its state interface. */
+    std::string savedDocument (const Instance& instance)
+    {
+        juce::String text;
+        const auto* state = static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance.instance, LV2_STATE__interface));
+        state->save (lilv_instance_get_handle (instance.instance),
+                     [] (LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t)
+                     {
+                         *static_cast<juce::String*> (h) = juce::String::fromUTF8 (static_cast<const char*> (value), (int) size);
+                         return LV2_STATE_SUCCESS;
+                     },
+                     &text, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+
+        juce::MemoryBlock block;
+        block.fromBase64Encoding (text);
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
 
     float numberOf (const LilvNode* n) { return n != nullptr ? lilv_node_as_float (n) : -999.0f; }
 
@@ -422,10 +431,15 @@ int main (int argc, char** argv)
                     defaults = defaults && first.reported[row.id] == row.defaultValue;
                 check (defaults, "the first run reports all nine values in the host's units");
 
-                first.setParameter ("thresh", -12.0f);
+                first.setParameter ("thresh", -6.0f);
                 first.runSilence (64);
                 first.setParameter ("input", 6.0f);
                 first.runSilence (64);
+
+                // The threshold shown as -6 dB is the real value -18, stored normalised.
+                const auto document = savedDocument (first);
+                check (document.find ("thresh=\"0.25\"") != std::string::npos && document.find ("input=\"0.625\"") != std::string::npos,
+                       "values set in dB reach the state document normalised");
 
                 auto* state = lilv_state_new_from_instance (host.plugin, first.instance, &host.urids.feature,
                                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -436,9 +450,9 @@ int main (int argc, char** argv)
                     second.runSilence (64);
                     lilv_state_restore (state, second.instance, nullptr, nullptr, 0, nullptr);
                     second.runSilence (64);
-                    check (second.reported["input"] == 6.0f && second.reported["thresh"] == -12.0f
+                    check (second.reported["input"] == 6.0f && second.reported["thresh"] == -6.0f
                                && second.reported.size() == std::size (parameterTable),
-                           "a restored state reports its values: Input Gain +6 dB, Threshold -12 dB");
+                           "a restored state reports its values: Input Gain +6 dB, Threshold -6 dB");
                     lilv_state_free (state);
                 }
             }

@@ -30,6 +30,9 @@ check "lv2ls lists the plug-in" bash -c "lv2ls | grep -Fxq '$uri'"
 lv2info "$uri" > "$work/info.txt" 2>&1
 check "lv2info shows the full name" grep -Fq "Name:              $name" "$work/info.txt"
 
+# lilv's benchmark offers few features; blocks above the largest maximum run in chunks.
+check "lv2bench runs the plug-in" bash -c "lv2bench -n 96000 -b 10000 '$uri' 2>&1 | grep -Eq '^[0-9.e+-]+ $uri\$'"
+
 # Parameters of the generated description, in order of appearance.
 ttl=$bundle/dsp.ttl
 labels=$(awk '/a lv2:Parameter/ { getline; sub(/^[ \t]*rdfs:label "/, ""); sub(/" ;$/, ""); print }' "$ttl" | paste -sd '|')

@@ -454,6 +454,19 @@ int main (int argc, char** argv)
                                && second.reported.size() == std::size (parameterTable),
                            "a restored state reports its values: Input Gain +6 dB, Threshold -6 dB");
                     lilv_state_free (state);
+
+                    // The description's program preset: loading it selects the program
+                    // (which changes nothing here) and still reports every value.
+                    auto* preset = lilv_state_new_from_world (host.world, &host.urids.feature,
+                                                              host.uri (std::string (pluginUri) + ":preset1"));
+                    if (check (preset != nullptr, "the Init preset is described"))
+                    {
+                        lilv_state_restore (preset, second.instance, nullptr, nullptr, 0, nullptr);
+                        second.runSilence (64);
+                        check (second.reported.size() == std::size (parameterTable) && second.reported["input"] == 6.0f,
+                               "a preset load reports all nine values");
+                        lilv_state_free (preset);
+                    }
                 }
             }
 

@@ -7,8 +7,16 @@ DecibelsParameter::DecibelsParameter (const juce::String& parameterID, const juc
                                       float defaultReal, float rangeStart, float rangeEnd,
                                       float interval, float skew)
     : ZezAudioParameter (parameterID, parameterName, defaultReal, rangeStart, rangeEnd, interval, skew),
-      minusInfinityDb (rangeStart < -45.0f ? rangeStart : -95.0f)
+      minusInfinityDb (rangeStart < -45.0f ? rangeStart : -95.0f),
+      invertedRange (rangeStart - rangeEnd, 0.0f,
+                     [real = range] (float, float, float v) { return real.start - real.convertFrom0to1 (v); },
+                     [real = range] (float, float, float shown) { return real.convertTo0to1 (real.start - shown); })
 {
+}
+
+const juce::NormalisableRange<float>& DecibelsParameter::getNormalisableRange() const
+{
+    return displayInverted ? invertedRange : range;
 }
 
 juce::String DecibelsParameter::getText (float, int) const

@@ -15,10 +15,15 @@ public:
 
     juce::String getText (float, int) const override;
     float getValueForText (const juce::String&) const override;
+    /** The decibels the text shows: inverted too while displayInverted is set. */
+    const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
     /** Shows range start minus the real value (a threshold knob turned the other way). */
     bool displayInverted = false;
     const float minusInfinityDb;
+
+private:
+    const juce::NormalisableRange<float> invertedRange;
 };
 
 /** Shows the normalised value as a percentage: "25.0%". */
@@ -31,6 +36,11 @@ public:
 
     juce::String getText (float, int) const override;
     float getValueForText (const juce::String&) const override;
+    /** 0 to 100, the percentage the text shows. */
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return percentRange; }
+
+private:
+    const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f };
 };
 
 /** A 0..1 switch shown as "On" for any non-zero value. */

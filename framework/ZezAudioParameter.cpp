@@ -6,7 +6,7 @@ namespace quillon
 ZezAudioParameter::ZezAudioParameter (const juce::String& parameterID, const juce::String& parameterName,
                                       float defaultRealValue, float rangeStart, float rangeEnd,
                                       float interval, float skew)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterID, 1 }, parameterName),
+    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, parameterName),
       range (rangeStart, rangeEnd, interval, skew, false),
       defaultValue (clampNormalised (range.convertTo0to1 (defaultRealValue))),
       value (defaultValue)

@@ -34,13 +34,14 @@ struct ParameterTextConverter
     callbacks on whichever thread changed it.
 
     The host sees the identifier as the parameter's ID, so LV2 and VST3 hosts
-    get stable, distinct IDs.
+    get stable, distinct IDs. Its NormalisableRange is the value as the kinds
+    show it; LV2 hosts see and send values in that range.
 
     Editor controls bound to it (up to two sliders, buttons and combo boxes)
     stay in step through an asynchronous refresh on the message thread; their
     moves reach the value, the callbacks and the host with change gestures.
 */
-class ZezAudioParameter : public juce::AudioProcessorParameterWithID,
+class ZezAudioParameter : public juce::RangedAudioParameter,
                           public juce::Slider::Listener,
                           public juce::Button::Listener,
                           public juce::ComboBox::Listener,
@@ -78,6 +79,8 @@ public:
 
     const juce::String& getIdentifier() const noexcept { return paramID; }
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+    /** The value in the units its text shows; the real range unless a kind says otherwise. */
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
     void addListener (Listener*);
     void removeListener (Listener*);

@@ -30,6 +30,9 @@ check "lv2ls lists the plug-in" bash -c "lv2ls | grep -Fxq '$uri'"
 lv2info "$uri" > "$work/info.txt" 2>&1
 check "lv2info shows the full name" grep -Fq "Name:              $name" "$work/info.txt"
 
+# lilv's benchmark offers few features; blocks above the largest maximum run in chunks.
+check "lv2bench runs the plug-in" bash -c "lv2bench -n 96000 -b 10000 '$uri' 2>&1 | grep -Eq '^[0-9.e+-]+ $uri\$'"
+
 # Parameters of the generated description, in order of appearance.
 ttl=$bundle/dsp.ttl
 labels=$(awk '/a lv2:Parameter/ { getline; sub(/^[ \t]*rdfs:label "/, ""); sub(/" ;$/, ""); print }' "$ttl" | paste -sd '|')
@@ -64,12 +67,20 @@ bash "$(dirname "$0")/../with_display.sh" bash "$(dirname "$0")/lv2_ui_drag.sh" 
 check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
 values_of() {
     grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:$1>" \
-        | sed -n 's/.*patch:value "\([0-9.]*\)".*/\1/p'
+        | sed -n 's/.*patch:value "\{0,1\}\([-0-9.a-z]*\).*/\1/p'
 }
-check "a drag in the editor reaches jalv as threshold changes" test "$(values_of thresh | awk '$1 > 0.05' | wc -l)" -ge 1
+# Values in the editor's units (dB, %, toggles) reach the host before anything moves.
+check "jalv hears all nine values from the start" test "$(for p in input limit distort makeup thresh bypass spare1 spare2 spare3; do
+    values_of $p | head -1; done | paste -sd ' ')" = "0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0"
+check "a drag in the editor reaches jalv as threshold changes in dB" test "$(values_of thresh | awk '$1 < -0.5' | wc -l)" -ge 1
 check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "1.0"
 
-[ "$failed" -ne 0 ] && { echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+# JUCE's generated description carries two notes on doap:Project; nothing else may fail.
+lv2_validate "$bundle"/*.ttl > "$work/validate.log" 2>&1
+check "lv2_validate reports only the two doap notes" test "$(grep -c '^error:' "$work/validate.log")" -eq 2
+check "lv2_validate's two errors are the doap notes" test "$(grep -A1 '^error:' "$work/validate.log" | grep -c 'doap#Project')" -eq 2
+
+[ "$failed" -ne 0 ] && { echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

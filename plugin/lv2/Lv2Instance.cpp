@@ -1,0 +1,259 @@
+#include "Lv2Instance.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace quillon
+{
+
+namespace
+{
+    // JUCE's instance creates its processor inside instantiate, on the calling thread.
+    thread_local juce::AudioProcessor* lastCreatedProcessor = nullptr;
+
+    constexpr size_t chunkNotifyBytes = 65536;
+
+    int64_t numericOption (const LV2_Options_Option& option, LV2_URID intType, LV2_URID longType)
+    {
+        if (option.value == nullptr)
+            return 0;
+
+        if (option.type == intType && option.size == sizeof (int32_t))
+            return *static_cast<const int32_t*> (option.value);
+
+        if (option.type == longType && option.size == sizeof (int64_t))
+            return *static_cast<const int64_t*> (option.value);
+
+        return 0;
+    }
+}
+
+void Lv2Instance::processorCreated (juce::AudioProcessor* processor)
+{
+    lastCreatedProcessor = processor;
+}
+
+Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate, const char* bundlePath,
+                                  const LV2_Feature* const* hostFeatures)
+{
+    const LV2_URID_Map* map = nullptr;
+    const LV2_Options_Option* hostOptions = nullptr;
+    std::vector<const LV2_Feature*> features;
+
+    for (auto* const* f = hostFeatures; f != nullptr && *f != nullptr; ++f)
+    {
+        const auto* uri = (*f)->URI;
+
+        if (std::strcmp (uri, LV2_URID__map) == 0)
+            map = static_cast<const LV2_URID_Map*> ((*f)->data);
+
+        if (std::strcmp (uri, LV2_OPTIONS__options) == 0)
+            hostOptions = static_cast<const LV2_Options_Option*> ((*f)->data);
+        else if (std::strcmp (uri, LV2_BUF_SIZE__boundedBlockLength) != 0)
+            features.push_back (*f);
+    }
+
+    if (map == nullptr)
+        return nullptr;
+
+    const auto maxBlockKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const auto intType = map->map (map->handle, LV2_ATOM__Int);
+    const auto longType = map->map (map->handle, LV2_ATOM__Long);
+
+    int64_t hostMaxBlock = 0;
+    std::vector<LV2_Options_Option> options;
+
+    for (auto* o = hostOptions; o != nullptr && o->key != 0; ++o)
+    {
+        if (o->key == maxBlockKey)
+            hostMaxBlock = numericOption (*o, intType, longType);
+        else
+            options.push_back (*o);
+    }
+
+    const auto maxBlock = hostMaxBlock > 0 ? (uint32_t) std::min<int64_t> (hostMaxBlock, largestBlock)
+                                           : defaultMaxBlock;
+    const auto maxBlockValue = (int32_t) maxBlock;
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, maxBlockKey, sizeof (int32_t), intType, &maxBlockValue });
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+    const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    features.push_back (&optionsFeature);
+    features.push_back (&boundedFeature);
+    features.push_back (nullptr);
+
+    lastCreatedProcessor = nullptr;
+    auto* handle = inner.instantiate (&inner, sampleRate, bundlePath, features.data());
+    auto* processor = std::exchange (lastCreatedProcessor, nullptr);
+
+    if (handle == nullptr)
+        return nullptr;
+
+    if (processor == nullptr)
+    {
+        inner.cleanup (handle);
+        return nullptr;
+    }
+
+    return new Lv2Instance (inner, handle, *processor, maxBlock);
+}
+
+Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
+                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn)
+    : inner (innerIn),
+      handle (handleIn),
+      processor (processorIn),
+      maxBlock (maxBlockIn),
+      numAudioInputs ((uint32_t) processorIn.getTotalNumInputChannels()),
+      numAudioOutputs ((uint32_t) processorIn.getTotalNumOutputChannels()),
+      // JUCE's port order: audio inputs, audio outputs, control, notify, latency, ...
+      controlPort (numAudioInputs + numAudioOutputs),
+      notifyPort (controlPort + 1),
+      audioPorts (numAudioInputs + numAudioOutputs, nullptr),
+      silentInput (maxBlockIn, 0.0f),
+      unusedOutput (maxBlockIn, 0.0f),
+      chunkNotify (chunkNotifyBytes / sizeof (uint64_t), 0)
+{
+    // A sequence of no type: JUCE's client reads no events from it.
+    emptyControl.atom.size = sizeof (LV2_Atom_Sequence_Body);
+    processor.addListener (this);
+    sendAllValues();
+}
+
+Lv2Instance::~Lv2Instance()
+{
+    processor.removeListener (this);
+    inner.cleanup (handle);
+}
+
+void Lv2Instance::connect (uint32_t port, void* data)
+{
+    if (port < audioPorts.size())
+        audioPorts[port] = static_cast<float*> (data);
+    else if (port == controlPort)
+        control = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == notifyPort)
+        notify = static_cast<LV2_Atom_Sequence*> (data);
+    else
+        inner.connect_port (handle, port, data);
+}
+
+void Lv2Instance::activate()
+{
+    if (inner.activate != nullptr)
+        inner.activate (handle);
+
+    sendAllValues();
+}
+
+void Lv2Instance::deactivate()
+{
+    if (inner.deactivate != nullptr)
+        inner.deactivate (handle);
+}
+
+void Lv2Instance::run (uint32_t numSamples)
+{
+    // The host sets the notify atom's size to the space it offers.
+    if (notify != nullptr)
+        notifyCapacity = notify->atom.size;
+
+    auto* chunkSequence = reinterpret_cast<LV2_Atom_Sequence*> (chunkNotify.data());
+    uint32_t done = 0;
+
+    // Runs once even for zero samples, so events still flow both ways.
+    do
+    {
+        const auto length = std::min (maxBlock, numSamples - done);
+        const auto first = done == 0;
+
+        for (uint32_t i = 0; i < numAudioInputs; ++i)
+            inner.connect_port (handle, i, audioPorts[i] != nullptr ? audioPorts[i] + done : silentInput.data());
+
+        for (uint32_t i = numAudioInputs; i < audioPorts.size(); ++i)
+            inner.connect_port (handle, i, audioPorts[i] != nullptr ? audioPorts[i] + done : unusedOutput.data());
+
+        // Control events all apply at the start of the run, so only the first chunk gets them.
+        inner.connect_port (handle, controlPort,
+                            const_cast<LV2_Atom_Sequence*> (first && control != nullptr ? control : &emptyControl));
+
+        // The first chunk writes straight to the host; later chunks' events are appended.
+        const auto direct = first && notify != nullptr;
+
+        if (! direct)
+            chunkSequence->atom.size = (uint32_t) chunkNotifyBytes;
+
+        inner.connect_port (handle, notifyPort, direct ? notify : chunkSequence);
+        inner.run (handle, length);
+
+        if (! direct && notify != nullptr)
+            appendEvents (*chunkSequence, done);
+
+        done += length;
+    }
+    while (done < numSamples);
+}
+
+void Lv2Instance::appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset)
+{
+    auto* base = reinterpret_cast<uint8_t*> (notify);
+
+    LV2_ATOM_SEQUENCE_FOREACH (&from, event)
+    {
+        const auto eventBytes = (uint32_t) sizeof (LV2_Atom_Event) + event->body.size;
+        const auto paddedBytes = lv2_atom_pad_size (eventBytes);
+        const auto used = (uint32_t) sizeof (LV2_Atom) + notify->atom.size;
+
+        // The host's buffer is full: what does not fit is lost, as in any plug-in.
+        if (used + paddedBytes > notifyCapacity)
+            return;
+
+        auto* copy = reinterpret_cast<LV2_Atom_Event*> (base + used);
+        std::memcpy (copy, event, eventBytes);
+        copy->time.frames += frameOffset;
+        notify->atom.size += paddedBytes;
+    }
+}
+
+LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle stateHandle,
+                                    uint32_t flags, const LV2_Feature* const* features)
+{
+    auto* state = static_cast<const LV2_State_Interface*> (inner.extension_data (LV2_STATE__interface));
+    return state != nullptr ? state->save (handle, store, stateHandle, flags, features) : LV2_STATE_ERR_UNKNOWN;
+}
+
+LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle,
+                                       uint32_t flags, const LV2_Feature* const* features)
+{
+    auto* state = static_cast<const LV2_State_Interface*> (inner.extension_data (LV2_STATE__interface));
+
+    if (state == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+
+    const auto status = state->restore (handle, retrieve, stateHandle, flags, features);
+    // A program preset changes values without a state load; send them in every case.
+    sendAllValues();
+    return status;
+}
+
+void Lv2Instance::sendAllValues()
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void Lv2Instance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    // A state or preset load (also from the editor's preset bar) reports this.
+    if (details.parameterInfoChanged || details.programChanged)
+        sendAllValues();
+}
+
+} // namespace quillon

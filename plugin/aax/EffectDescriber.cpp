@@ -1,4 +1,5 @@
 #include "EffectCollection.h"
+#include "EffectGui.h"
 #include "EffectParameters.h"
 #include "FourCharCode.h"
 #include "KT40Identity.h"
@@ -68,6 +69,7 @@ namespace
         effect.category = identity::category;
         effect.numMeters = countMeterParameters (*processor);
         effect.createParameters = [] (HostController& controller) { return std::make_unique<EffectParameters> (controller); };
+        effect.createGui = [] (EffectParameters& instance) { return std::make_unique<EffectGui> (instance); };
 
         for (auto input : StemFormats::all)
         {

@@ -11,6 +11,7 @@
 namespace quillon::aax
 {
 
+class EffectGui;
 class EffectParameters;
 class HostController;
 
@@ -30,6 +31,8 @@ struct EffectDescription
     int numMeters = 0;
     /** Creates the per-instance parameter object, which owns one processor. */
     std::function<std::unique_ptr<EffectParameters> (HostController&)> createParameters;
+    /** Creates the host window's contents for an instance. */
+    std::function<std::unique_ptr<EffectGui> (EffectParameters&)> createGui;
     std::vector<ComponentDescription> components;
 
     /** The configuration for these main formats, or nullptr if there is none. */

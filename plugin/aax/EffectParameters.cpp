@@ -188,4 +188,16 @@ void EffectParameters::audioProcessorChanged (juce::AudioProcessor* p, const Cha
         host.setSignalLatency (p->getLatencySamples());
 }
 
+void EffectParameters::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    if (findParameter (std::to_string (parameterIndex)) != nullptr)
+        host.touchParameter (std::to_string (parameterIndex));
+}
+
+void EffectParameters::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    if (findParameter (std::to_string (parameterIndex)) != nullptr)
+        host.releaseParameter (std::to_string (parameterIndex));
+}
+
 } // namespace quillon::aax

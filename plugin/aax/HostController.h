@@ -21,6 +21,9 @@ public:
     virtual void setSignalLatency (int samples) = 0;
     /** The plug-in set a parameter's value on the host's side (a state restore, an editor move). */
     virtual void parameterValueSet (const std::string& parameterId, double normalisedValue) = 0;
+    /** An editor gesture on a parameter starts or ends; the host records automation in between. */
+    virtual void touchParameter (const std::string& parameterId) = 0;
+    virtual void releaseParameter (const std::string& parameterId) = 0;
 };
 
 } // namespace quillon::aax

@@ -35,11 +35,14 @@ struct FakeHost : HostController
     StemFormat getOutputStemFormat() const override { return output; }
     void setSignalLatency (int samples) override { latencies.push_back (samples); }
     void parameterValueSet (const std::string& id, double value) override { values[id] = value; }
+    void touchParameter (const std::string& id) override { gestures.push_back ("touch " + id); }
+    void releaseParameter (const std::string& id) override { gestures.push_back ("release " + id); }
 
     double sampleRate;
     StemFormat input, output;
     std::vector<int> latencies;
     std::map<std::string, double> values;
+    std::vector<std::string> gestures;
 };
 
 /** An instance set up by its host, as after the host's initialisation call. */

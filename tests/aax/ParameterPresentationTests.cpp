@@ -64,8 +64,11 @@ TEST (AaxParameters, ValuesTravelBetweenHostAndProcessor)
     EXPECT_FLOAT_EQ (processorParameter.getValue(), 0.25f);
     EXPECT_TRUE (instance.host.values.empty());
 
-    // An editor move reaches the host's copy.
+    // An editor move reaches the host's copy, inside a gesture.
+    processorParameter.beginChangeGesture();
     processorParameter.setValueNotifyingHost (0.75f);
+    processorParameter.endChangeGesture();
+    EXPECT_EQ (instance.host.gestures, (std::vector<std::string> { "touch 2", "release 2" }));
     EXPECT_DOUBLE_EQ (instance.host.values.at ("2"), 0.75);
     double value = 0.0;
     EXPECT_EQ (instance.effect.getParameterNormalizedValue ("2", value), Result::success);

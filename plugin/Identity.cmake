@@ -10,3 +10,7 @@ set(KT40_BUNDLE_ID         "com.QuillonAudio.QuillonKT40Compressor")
 # The logo on the panel links here.
 set(KT40_MAKER_WEBSITE     "https://quillonaudio.com")
 set(KT40_LV2_URI           "https://quillonaudio.com/plugins/kt40-compressor")
+# AAX: the effect identifier hosts file the plug-in under, and the category
+# bits for dynamics (0x2) and effect (0x2000).
+set(KT40_AAX_IDENTIFIER    "${KT40_BUNDLE_ID}")
+set(KT40_AAX_CATEGORY      "0x2002")

@@ -199,6 +199,8 @@ bool KT40AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 juce::AudioProcessorEditor* KT40AudioProcessor::createEditor()
 {
+    // Kept from now on, so that the next editor finds the pictures decoded.
+    prepareArtwork();
     return new KT40AudioProcessorEditor (*this);
 }
 
@@ -212,7 +214,15 @@ void KT40AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     ZezAudioProcessor::setStateInformation (data, sizeInBytes);
 }
 
+void KT40AudioProcessor::prepareArtwork()
+{
+    if (! artwork)
+        artwork.emplace();
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new KT40AudioProcessor();
+    auto* processor = new KT40AudioProcessor();
+    processor->prepareArtwork();
+    return processor;
 }

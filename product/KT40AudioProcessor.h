@@ -5,8 +5,10 @@
 #include "product/dsp/CompressorCore.h"
 #include "product/dsp/HighPassChain.h"
 #include "product/dsp/SaturationStage.h"
+#include "product/ui/PanelArtwork.h"
 
 #include <atomic>
+#include <optional>
 
 /**
     The compressor plug-in: 20 Hz high-pass, optional saturation, input gain,
@@ -51,9 +53,20 @@ public:
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Message thread: an editor calls these once it is fully built and
+        first thing when it closes; the meters are fed only in between. */
+    void editorOpened() noexcept { ++openEditors; }
+    void editorClosing() noexcept { --openEditors; }
+
+    /** Starts decoding the panel's pictures in the background, so that the
+        first editor opens without waiting for them. The plug-in does this
+        when a host creates it; tools and tests without a window need not. */
+    void prepareArtwork();
+
 protected:
-    /** Whether to feed the level meters: only while an editor is open. */
-    virtual bool isEditorOpen() const { return getActiveEditor() != nullptr; }
+    /** Whether to feed the level meters. A flag, not getActiveEditor(): JUCE
+        holds that lock while it builds an editor, and a block must never wait for that. */
+    virtual bool isEditorOpen() const { return openEditors.load (std::memory_order_relaxed) > 0; }
 
 private:
     void addParameters();
@@ -74,6 +87,9 @@ private:
     std::atomic<bool> limitMode { false };
     std::atomic<float> thresholdDb { 0.0f };
     std::atomic<float> thdAmount { 0.0f };
+    std::atomic<int> openEditors { 0 };
+
+    std::optional<juce::SharedResourcePointer<PanelArtwork>> artwork;
 
     // Owned by the audio thread.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGain;

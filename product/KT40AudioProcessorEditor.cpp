@@ -17,10 +17,12 @@ KT40AudioProcessorEditor::KT40AudioProcessorEditor (KT40AudioProcessor& p)
     setBaseSize (mainUI->getWidth(), mainUI->getHeight());
     startTimer (41);
     p.state.addListener (this);
+    p.editorOpened();
 }
 
 KT40AudioProcessorEditor::~KT40AudioProcessorEditor()
 {
+    kt40Processor->editorClosing();
     zezProcessor.state.removeListener (this);
     cancelPendingUpdate();
     mainUI = nullptr;

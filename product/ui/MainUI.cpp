@@ -2,15 +2,12 @@
 #include "PanelLayout.h"
 #include "product/ParameterIds.h"
 
-#include <ArtworkData.h>
-
 namespace
 {
+// The panel holds the shared pictures, so this finds them decoded or being decoded, never decodes them itself.
 juce::Image artwork (const char* name)
 {
-    int size = 0;
-    const auto* data = ArtworkData::getNamedResource (name, size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+    return juce::SharedResourcePointer<PanelArtwork>()->get (name);
 }
 } // namespace
 

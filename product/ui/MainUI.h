@@ -2,6 +2,7 @@
 
 #include "AccurateGainReductionComponent.h"
 #include "AccurateLevelMeterComponent.h"
+#include "PanelArtwork.h"
 #include "framework/ImageToggleButton.h"
 #include "framework/Knob.h"
 #include "framework/PluginState.h"
@@ -40,6 +41,7 @@ private:
     void setTooltips();
 
     quillon::PluginState& state;
+    juce::SharedResourcePointer<PanelArtwork> pictures;
     juce::Image background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)

@@ -317,8 +317,8 @@ TEST (Meters, ScalePositionsAndLevels)
 
 TEST (Meters, PeakLineHoldsThenFalls)
 {
+    quillon::LevelMeter source ("m"); // outlives the component, which unregisters from it
     AccurateLevelMeterComponent meter;
-    quillon::LevelMeter source ("m");
     meter.setLevelMeter (&source);
     meter.setDecibelRange (-96.0f, 0.0f, 3.0f);
     meter.setBounds (0, 0, 104, 306);

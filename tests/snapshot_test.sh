@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# kt40-snapshot end to end: the editor painted after the demo at full and half
+# size, meters showing levels and gain reduction; silence leaves them empty.
+set -u
+snapshot=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# The plug-in keeps presets and settings under ~/.config; keep them in here.
+export HOME=$work
+
+passed=0 failed=0
+check() { # description, then a command that must succeed
+    local what=$1; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+}
+equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24])) if d[:8]==b"\x89PNG\r\n\x1a\n" else print("not png")' "$1"; }
+# A reading's values (bar proportions) all above a floor, or all zero.
+reading() { grep "^$2" "$1" | sed "s/^$2 *//"; }
+all_above() { for v in $1; do python3 -c "import sys; sys.exit(0 if float('$v') > $2 else 1)" || { echo "  $v not above $2"; return 1; }; done; }
+
+"$snapshot" --demo --threshold -24 full.png > full.txt
+check "demo at full scale succeeds" equals "$?" 0
+check "full scale is 1600 x 665" equals "$(png_size full.png)" "1600 665"
+check "input meter shows the demo" all_above "$(reading full.txt 'input meter')" 0.3
+check "output meter shows the demo" all_above "$(reading full.txt 'output meter')" 0.3
+check "gain reduction shows" all_above "$(reading full.txt 'gain reduction')" 0.01
+
+"$snapshot" --demo --seconds 0 --scale 0.5 empty.png > empty.txt
+check "half scale is 800 x 332" equals "$(png_size empty.png)" "800 332"
+check "no audio leaves the meters empty" equals "$(reading empty.txt 'input meter') $(reading empty.txt 'gain reduction')" "0.000 0.000 0.000"
+
+"$snapshot" --demo --scale 2 bad.png 2> bad.txt
+check "a scale above 1 is refused" equals "$?" 2
+check "nothing written on a refusal" test ! -e bad.png
+check "the refusal says why" grep -q "scale" bad.txt
+"$snapshot" missing.wav out.png 2> missing.txt
+check "a missing input is refused" equals "$?" 2
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

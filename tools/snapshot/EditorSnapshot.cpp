@@ -1,0 +1,70 @@
+#include "EditorSnapshot.h"
+
+#include "framework/LevelMeter.h"
+#include "product/KT40AudioProcessor.h"
+#include "product/KT40AudioProcessorEditor.h"
+#include "product/ui/MainUI.h"
+#include "product/ui/PanelLayout.h"
+
+juce::Image snapshotAfterPlaying (KT40AudioProcessor& processor, const juce::AudioBuffer<float>& audio, double sampleRate,
+                                  int blockSize, double scale, MeterReadings& readings)
+{
+    const auto numChannels = juce::jlimit (1, 2, audio.getNumChannels());
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    // The editor opens at the size the project remembers.
+    processor.uiWidth = juce::roundToInt (PanelLayout::width * scale);
+    processor.uiHeight = juce::roundToInt (PanelLayout::height * scale);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* kt40Editor = dynamic_cast<KT40AudioProcessorEditor*> (editor.get());
+    if (kt40Editor == nullptr)
+        return {};
+
+    // Lets the controls take up the parameters' values, which reach them asynchronously.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    auto& ui = *kt40Editor->getMainUI();
+    auto* inputMeter = processor.state.findMeter ("InputMeter");
+    auto* outputMeter = processor.state.findMeter ("OutputMeter");
+    auto refreshMeters = [&]
+    {
+        inputMeter->deliverLevels();
+        outputMeter->deliverLevels();
+        ui.gainReductionMeter.setGainReduction (processor.getGainReductionDb());
+    };
+
+    const auto samplesPerRefresh = juce::jmax (1, juce::roundToInt (sampleRate / quillon::LevelMeter::refreshRate));
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    int sinceRefresh = 0;
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
+        block.setSize (numChannels, n, false, false, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.copyFrom (ch, 0, audio, ch, start, n);
+
+        processor.processBlock (block, midi);
+
+        for (sinceRefresh += n; sinceRefresh >= samplesPerRefresh; sinceRefresh -= samplesPerRefresh)
+            refreshMeters();
+    }
+
+    readings.input[0] = ui.inputMeter.getLevel (0);
+    readings.input[1] = ui.inputMeter.getLevel (1);
+    readings.output[0] = ui.outputMeter.getLevel (0);
+    readings.output[1] = ui.outputMeter.getLevel (1);
+    readings.gainReduction = ui.gainReductionMeter.getValue();
+
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    editor.reset();
+    processor.releaseResources();
+    return image;
+}

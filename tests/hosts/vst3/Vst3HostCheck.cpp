@@ -341,8 +341,8 @@ struct HostCheckApplication : juce::JUCEApplication
             juce::MessageManager::callAsync ([this, args]
             {
                 const auto failed = runVst3ContractChecks (args[1], juce::File (args[2]));
-                // After several instances have come and gone, JUCE's message loop here
-                // never sees its quit message; the verdict is in, so leave at once.
+                // With the bundle loaded but no editor ever opened, JUCE's message
+                // loop here never sees its quit message; the verdict is in, so leave.
                 std::printf ("%d failed\n", failed);
                 std::fflush (stdout);
                 std::_Exit (failed == 0 ? 0 : 1);

@@ -15,7 +15,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-    // The same settings as the renderer's in vst3_host_test.sh:
+    // The same settings as the renderer's in vst3_contract_test.sh:
     // --input-gain 6 --threshold -18 --thd 20 --makeup 3 --block 512
     struct RenderSetting { const char* name; float normalised; };
     constexpr RenderSetting renderSettings[] = {

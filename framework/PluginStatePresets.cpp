@@ -1,8 +1,31 @@
 #include "PluginState.h"
 #include "StateDocumentParser.h"
+#include "ZezAudioProcessor.h"
 
 namespace quillon
 {
+
+namespace
+{
+    /** A preset or its name is not in the parameters a host watches: without
+        this the session would not count as changed and a preset could be lost. */
+    void tellHostStateChanged (juce::AudioProcessor& processor)
+    {
+        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails()
+                                         .withNonParameterStateChanged (true)
+                                         .withProgramChanged (true));
+    }
+
+    /** A loaded preset sets the values without the host: it must hear them, or
+        it shows the old ones and may send them back. */
+    void tellHostPresetLoaded (juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+        tellHostStateChanged (processor);
+    }
+}
 
 void PluginState::setPresetsFolder (const juce::File& folder, const juce::String& extension)
 {
@@ -58,6 +81,7 @@ bool PluginState::loadPresetFile (const juce::File& file)
     loadStateXml (parsed.xml.get());
     presetName = file.getFileNameWithoutExtension();
     bankName = file.getParentDirectory().getFileName();
+    tellHostPresetLoaded (processor);
     return true;
 }
 
@@ -90,6 +114,7 @@ bool PluginState::savePresetToFile (const juce::File& file)
     currentPresetFile = file;
     presetName = file.getFileNameWithoutExtension();
     bankName = file.getParentDirectory().getFileName();
+    tellHostStateChanged (processor);
     return true;
 }
 
@@ -118,6 +143,7 @@ bool PluginState::loadFactoryPreset (int index)
 
     loadStateXml (parsed.xml.get());
     presetName = preset->name;
+    tellHostPresetLoaded (processor);
     return true;
 }
 

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
     liblilv-dev sordi                        # our own lilv host test; lv2_validate needs sordi
+    libjack-jackd2-dev                       # JACK headers for the Standalone; libjack is loaded at run time
     xvfb xauth                               # a display for GUI tests
     libxtst-dev xdotool                      # real pointer events for the host tests
     fontconfig fonts-dejavu-core             # text in rendered pictures

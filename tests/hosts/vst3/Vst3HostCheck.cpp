@@ -3,15 +3,18 @@
 // and checks what the host hears back through the VST3 interfaces.
 //
 // Usage: kt40-vst3-host <path to QuillonKT40Compressor.vst3>; exits non-zero on any failure.
+//        kt40-vst3-host --contract <bundle> <renderer output>: the checks of Vst3Contract.h.
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1   // for the host's own Display connection
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <X11/extensions/XTest.h>
 
 #include "product/ui/PanelLayout.h"
+#include "Vst3Contract.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -75,6 +78,18 @@ namespace
         return allFor (events, parameter)
             && std::all_of (events.begin() + 1, events.end() - 1, [] (const Event& e) { return e.kind == Event::change; });
     }
+
+    /** Whether the plug-in asked the host to save (IComponentHandler2::setDirty). */
+    struct SessionLog : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            changed = changed || details.nonParameterStateChanged;
+        }
+
+        bool changed = false;
+    };
 
     /** A DAW keeps calling process() while its user works in the editor. */
     struct AudioThread : juce::Thread
@@ -247,6 +262,42 @@ namespace
                "the Bypass button followed the automation: the next click turns it on again",
                "Bypass is " + juce::String (bypass->getValue()) + " after " + describe (secondClick, plugin));
 
+        // 4. A preset loaded in the editor marks the host's session as changed.
+        SessionLog session;
+        plugin.addListener (&session);
+        pointer.click (centreOf (PanelLayout::nextButton));
+        pump (500);
+        const auto loadedName = getVst3ProgramName (plugin);
+        check (session.changed, "a preset loaded with the Next button marks the host's session as changed");
+        check (loadedName == "Saturated Compression", "the host sees the loaded preset's name", loadedName);
+
+        // 5. The host's saved state brings that preset back, name and values.
+        check (threshold->getValue() != dragged, "the host hears the loaded preset's values",
+               "Threshold still " + juce::String (threshold->getValue()));
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        std::vector<float> savedValues;
+        for (auto* p : plugin.getParameters())
+            savedValues.push_back (p->getValue());
+
+        pointer.click (centreOf (PanelLayout::nextButton));
+        pump (500);
+        check (getVst3ProgramName (plugin) == "Vocal Compression", "the next preset loads", getVst3ProgramName (plugin));
+
+        session.changed = false;
+        plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+        pump (500);
+        juce::StringArray wrong;
+        for (auto* p : plugin.getParameters())
+            if (p->getValue() != savedValues[(size_t) p->getParameterIndex()])
+                wrong.add (p->getName (64) + " " + juce::String (p->getValue()) + " instead of "
+                           + juce::String (savedValues[(size_t) p->getParameterIndex()]));
+        check (getVst3ProgramName (plugin) == loadedName && wrong.isEmpty(),
+               "the host's state restores the preset's name and every value",
+               getVst3ProgramName (plugin) + " " + wrong.joinIntoString (", "));
+        check (! session.changed, "restoring the host's own state does not mark the session as changed");
+        plugin.removeListener (&session);
+
         editor.reset();
         audio.stopThread (2000);
         plugin.releaseResources();
@@ -285,9 +336,23 @@ struct HostCheckApplication : juce::JUCEApplication
     void initialise (const juce::String&) override
     {
         const auto args = getCommandLineParameterArray();
+        if (args.size() == 3 && args[0] == "--contract")
+        {
+            juce::MessageManager::callAsync ([this, args]
+            {
+                const auto failed = runVst3ContractChecks (args[1], juce::File (args[2]));
+                // With the bundle loaded but no editor ever opened, JUCE's message
+                // loop here never sees its quit message; the verdict is in, so leave.
+                std::printf ("%d failed\n", failed);
+                std::fflush (stdout);
+                std::_Exit (failed == 0 ? 0 : 1);
+            });
+            return;
+        }
+
         if (args.size() != 1)
         {
-            std::fprintf (stderr, "usage: kt40-vst3-host <plug-in.vst3>\n");
+            std::fprintf (stderr, "usage: kt40-vst3-host [--contract] <plug-in.vst3> [<renderer output.wav>]\n");
             setApplicationReturnValue (2);
             quit();
             return;

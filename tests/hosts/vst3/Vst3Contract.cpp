@@ -1,0 +1,366 @@
+#include "Vst3Contract.h"
+
+#include "tools/DemoSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+    // The same settings as the renderer's in vst3_contract_test.sh:
+    // --input-gain 6 --threshold -18 --thd 20 --makeup 3 --block 512
+    struct RenderSetting { const char* name; float normalised; };
+    constexpr RenderSetting renderSettings[] = {
+        { "Input Gain", 0.625f },                // (6 + 24) / 48
+        { "Threshold", 0.75f },                  // threshold -18 dB is the real value -6 of -24..0
+        { "Total Harmonic Distortion", 0.2f },   // 20 %
+        { "Make up Gain", 0.125f },              // 3 / 24
+    };
+    constexpr int renderBlockSize = 512;
+
+    int failures = 0;
+
+    void check (bool passed, const juce::String& what, const juce::String& detail = {})
+    {
+        std::printf ("%s: %s%s\n", passed ? "PASS" : "FAIL", what.toRawUTF8(),
+                     detail.isEmpty() ? "" : (" -- " + detail).toRawUTF8());
+        std::fflush (stdout);
+        failures += passed ? 0 : 1;
+    }
+
+    void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    /** What the hosted instance tells its listeners about itself. */
+    struct ChangeLog : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { changes.push_back (details); }
+
+        bool any (bool ChangeDetails::* flag) const
+        {
+            for (auto& c : changes)
+                if (c.*flag)
+                    return true;
+            return false;
+        }
+
+        std::vector<ChangeDetails> changes;
+    };
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& type)
+    {
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (type, 48000.0, renderBlockSize, error);
+        check (plugin != nullptr, "the host creates an instance", error);
+        return plugin;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (1024) == name)
+                return p;
+        return nullptr;
+    }
+
+    void checkIdentity (const juce::PluginDescription& type, juce::AudioPluginInstance& plugin)
+    {
+        check (type.name == "Quillon KT-40 Compressor" && plugin.getName() == type.name,
+               "the host sees the full name", type.name + " / " + plugin.getName());
+        check (type.manufacturerName == "Quillon Audio", "the host sees the maker", type.manufacturerName);
+        check (! type.isInstrument, "the plug-in is an effect");
+        check (! plugin.acceptsMidi() && ! plugin.producesMidi(), "no MIDI in or out",
+               juce::String ("accepts ") + (plugin.acceptsMidi() ? "yes" : "no") + ", produces " + (plugin.producesMidi() ? "yes" : "no"));
+    }
+
+    void checkParameters (juce::AudioPluginInstance& plugin)
+    {
+        struct Expected { const char* name; float defaultValue; };
+        const Expected expected[] = {
+            { "Input Gain", 0.5f }, { "Mode", 0.0f }, { "Total Harmonic Distortion", 0.0f },
+            { "Make up Gain", 0.0f }, { "Threshold", 0.0f }, { "Bypass", 0.0f },
+            { "Not used", 0.0f }, { "Not used", 0.0f }, { "Not used", 1.0f },
+        };
+        const auto numOwn = (int) std::size (expected);
+
+        auto& params = plugin.getParameters();
+        juce::StringArray names;
+        for (auto* p : params)
+            names.add (p->getName (1024));
+
+        check (params.size() == numOwn + 1, "nine parameters and the host's bypass", names.joinIntoString (", "));
+        check (plugin.getBypassParameter() != nullptr && plugin.getBypassParameter() == params.getLast(),
+               "the host's bypass parameter comes last");
+
+        for (int i = 0; i < juce::jmin (numOwn, params.size()); ++i)
+        {
+            auto* p = params[i];
+            check (p->getName (1024) == expected[i].name && p->getDefaultValue() == expected[i].defaultValue
+                       && p->getValue() == expected[i].defaultValue,
+                   "parameter " + juce::String (i) + " is " + expected[i].name + " at its default",
+                   p->getName (1024) + ", default " + juce::String (p->getDefaultValue()) + ", value " + juce::String (p->getValue()));
+        }
+
+        // Texts as the processor's parameters write them, asked for through the host.
+        struct Text { const char* name; float value; const char* text; };
+        const Text texts[] = {
+            { "Input Gain", 0.5f, "+0.00 dB" }, { "Input Gain", 0.0f, "-24.00 dB" }, { "Input Gain", 0.75f, "+12.00 dB" },
+            { "Mode", 0.0f, "Off" }, { "Mode", 1.0f, "On" },
+            { "Total Harmonic Distortion", 1.0f, "100.0%" }, { "Total Harmonic Distortion", 0.25f, "25.0%" },
+            { "Make up Gain", 0.25f, "+6.00 dB" },
+            // Shown inverted: the threshold the compressor uses.
+            { "Threshold", 0.0f, "+0.00 dB" }, { "Threshold", 1.0f, "-24.00 dB" }, { "Threshold", 0.75f, "-18.00 dB" },
+            { "Bypass", 1.0f, "On" }, { "Bypass", 0.0f, "Off" },
+            { "Not used", 0.5f, "50.0%" },
+        };
+
+        for (auto& t : texts)
+        {
+            auto* p = findParameter (plugin, t.name);
+            if (p == nullptr)
+                continue;
+
+            const auto before = p->getValue();
+            p->setValue (t.value);
+            const auto shown = p->getText (t.value, 1024);
+            check (shown == t.text, juce::String (t.name) + " at " + juce::String (t.value) + " shows " + t.text, shown);
+            p->setValue (before);
+        }
+    }
+
+    void checkLayouts (juce::AudioPluginInstance& plugin)
+    {
+        using Set = juce::AudioChannelSet;
+        struct Case { const char* what; Set in, out; bool accepted; };
+        const Case cases[] = {
+            { "mono to mono", Set::mono(), Set::mono(), true },
+            { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+            { "mono to stereo", Set::mono(), Set::stereo(), false },
+            { "stereo to mono", Set::stereo(), Set::mono(), false },
+            { "LCR to LCR", Set::createLCR(), Set::createLCR(), false },
+            { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
+            { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
+            { "stereo to 5.1", Set::stereo(), Set::create5point1(), false },
+            { "7.1 to 7.1", Set::create7point1(), Set::create7point1(), false },
+            { "first-order ambisonics", Set::ambisonic (1), Set::ambisonic (1), false },
+        };
+
+        for (auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            const auto accepted = plugin.checkBusesLayoutSupported (layout);
+            check (accepted == c.accepted, juce::String (c.what) + (c.accepted ? " is accepted" : " is refused"));
+        }
+
+        juce::AudioProcessor::BusesLayout stereo;
+        stereo.inputBuses.add (Set::stereo());
+        stereo.outputBuses.add (Set::stereo());
+        check (plugin.setBusesLayout (stereo), "the host sets stereo to stereo again");
+    }
+
+    /** JUCE's hosting reads the latency before it activates the plug-in, whose
+        prepareToPlay sets it: the host learns the new value only if the
+        plug-in restarts its component with kLatencyChanged. */
+    void checkLatency (juce::AudioPluginInstance& plugin)
+    {
+        ChangeLog log;
+        plugin.addListener (&log);
+
+        plugin.prepareToPlay (48000.0, renderBlockSize);
+        pump (100);
+        check (plugin.getLatencySamples() == 479, "latency at 48 kHz is 479 samples", juce::String (plugin.getLatencySamples()));
+        plugin.releaseResources();
+
+        log.changes.clear();
+        plugin.prepareToPlay (96000.0, renderBlockSize);
+        pump (100);
+        check (plugin.getLatencySamples() == 959, "latency at 96 kHz is 959 samples", juce::String (plugin.getLatencySamples()));
+        check (log.any (&juce::AudioProcessorListener::ChangeDetails::latencyChanged), "the host hears that the latency changed");
+        plugin.releaseResources();
+
+        log.changes.clear();
+        plugin.prepareToPlay (96000.0, renderBlockSize);
+        pump (100);
+        check (! log.any (&juce::AudioProcessorListener::ChangeDetails::latencyChanged),
+               "preparing again at the same rate reports no latency change");
+        plugin.releaseResources();
+
+        plugin.removeListener (&log);
+    }
+
+    void checkRender (const juce::PluginDescription& type, const juce::File& rendererOutput)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        if (auto stream = rendererOutput.createInputStream())
+            reader.reset (wav.createReaderFor (stream.release(), true));
+        check (reader != nullptr, "the renderer's output can be read", rendererOutput.getFullPathName());
+        if (reader == nullptr)
+            return;
+
+        juce::AudioBuffer<float> expected ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+
+        // A fresh instance, as the renderer has.
+        auto plugin = createInstance (type);
+        if (plugin == nullptr)
+            return;
+
+        for (auto& s : renderSettings)
+            if (auto* p = findParameter (*plugin, s.name))
+                p->setValue (s.normalised);
+
+        const auto input = makeDemoSignal (48000.0, 20.0);
+        const auto length = input.getNumSamples();
+        plugin->prepareToPlay (48000.0, renderBlockSize);
+        pump (200);   // the plug-in's word on its latency
+        const auto latency = plugin->getLatencySamples();
+        check (latency == 479, "the render instance reports its latency", juce::String (latency));
+
+        // Blocks as the renderer cuts them: the input, then the latency flushed out.
+        juce::AudioBuffer<float> output (2, length + latency);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < output.getNumSamples(); pos += renderBlockSize)
+        {
+            const auto n = juce::jmin (renderBlockSize, output.getNumSamples() - pos);
+            const auto fromInput = juce::jlimit (0, n, length - pos);
+            block.setSize (2, n, false, false, true);
+            block.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                if (fromInput > 0)
+                    block.copyFrom (ch, 0, input, ch, pos, fromInput);
+
+            plugin->processBlock (block, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, pos, block, ch, 0, n);
+        }
+        plugin->releaseResources();
+
+        check (expected.getNumChannels() == 2 && expected.getNumSamples() == length,
+               "the renderer wrote the whole demo", juce::String (expected.getNumSamples()) + " frames");
+        if (expected.getNumChannels() != 2 || expected.getNumSamples() != length)
+            return;
+
+        // The renderer cuts the latency off the front.
+        int firstDifference = -1;
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const auto d = std::abs (output.getSample (ch, i + latency) - expected.getSample (ch, i));
+                if (d != 0.0f && firstDifference < 0)
+                    firstDifference = i;
+                largest = juce::jmax (largest, d);
+            }
+        }
+
+        check (firstDifference < 0, "the demo through the VST3 equals the renderer's output sample for sample",
+               "first difference at frame " + juce::String (firstDifference) + ", largest " + juce::String (largest));
+        check (output.getMagnitude (0, latency + length) > 0.1f, "the render is not silent");
+    }
+
+    void checkStateRoundTrip (const juce::PluginDescription& type, juce::AudioPluginInstance& plugin)
+    {
+        auto& params = plugin.getParameters();
+        const auto numOwn = params.size() - 1;
+
+        const float stored[] = { 0.3f, 1.0f, 0.123456f, 0.7071f, 0.6f, 0.0f, 0.42f, 0.999f, 0.001f };
+        for (int i = 0; i < juce::jmin (numOwn, (int) std::size (stored)); ++i)
+            params[i]->setValue (stored[i]);
+
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        const auto savedName = getVst3ProgramName (plugin);
+        check (saved.getSize() > 0 && savedName.isNotEmpty(), "the host saves a state with a preset name", savedName);
+
+        for (int i = 0; i < numOwn; ++i)
+            params[i]->setValue (0.5f);
+
+        auto restoredIn = [&] (juce::AudioPluginInstance& target, const juce::String& where)
+        {
+            target.setStateInformation (saved.getData(), (int) saved.getSize());
+            pump (100);
+
+            juce::StringArray wrong;
+            for (int i = 0; i < juce::jmin (numOwn, (int) std::size (stored)); ++i)
+                if (target.getParameters()[i]->getValue() != stored[i])
+                    wrong.add (target.getParameters()[i]->getName (1024) + " " + juce::String (target.getParameters()[i]->getValue(), 9)
+                               + " instead of " + juce::String (stored[i], 9));
+
+            check (wrong.isEmpty(), "every parameter value comes back exactly " + where, wrong.joinIntoString (", "));
+            check (getVst3ProgramName (target) == savedName, "the preset name comes back " + where, getVst3ProgramName (target));
+        };
+
+        restoredIn (plugin, "in the same instance");
+
+        if (auto fresh = createInstance (type))
+            restoredIn (*fresh, "in a new instance");
+    }
+}
+
+juce::String getVst3ProgramName (juce::AudioPluginInstance& plugin)
+{
+    using namespace Steinberg;
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    auto* component = visitor.component;
+    Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+        return {};
+
+    juce::String name;
+    Vst::ProgramListInfo list {};
+    Vst::String128 text {};
+
+    if (units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
+        && units->getProgramName (list.id, 0, text) == kResultOk)
+        name = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+
+    units->release();
+    return name;
+}
+
+int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendererOutput)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle);
+    check (types.size() == 1, "the bundle holds one plug-in", juce::String (types.size()) + " found in " + bundle);
+    if (types.isEmpty())
+        return failures;
+
+    auto plugin = createInstance (*types[0]);
+    if (plugin == nullptr)
+        return failures;
+
+    checkIdentity (*types[0], *plugin);
+    checkParameters (*plugin);
+    checkLayouts (*plugin);
+    checkLatency (*plugin);
+    checkStateRoundTrip (*types[0], *plugin);
+    plugin.reset();
+
+    checkRender (*types[0], rendererOutput);
+    return failures;
+}

@@ -31,7 +31,9 @@ lv2info "$uri" > "$work/info.txt" 2>&1
 check "lv2info shows the full name" grep -Fq "Name:              $name" "$work/info.txt"
 
 # lilv's benchmark offers few features; blocks above the largest maximum run in chunks.
-check "lv2bench runs the plug-in" bash -c "lv2bench -n 96000 -b 10000 '$uri' 2>&1 | grep -Eq '^[0-9.e+-]+ $uri\$'"
+lv2bench -n 96000 -b 10000 "$uri" > "$work/lv2bench.log" 2>&1
+echo "exit status $?" >> "$work/lv2bench.log"
+check "lv2bench runs the plug-in" grep -Eq "^[0-9.e+-]+ $uri\$" "$work/lv2bench.log"
 
 # Parameters of the generated description, in order of appearance.
 ttl=$bundle/dsp.ttl
@@ -80,7 +82,7 @@ lv2_validate "$bundle"/*.ttl > "$work/validate.log" 2>&1
 check "lv2_validate reports only the two doap notes" test "$(grep -c '^error:' "$work/validate.log")" -eq 2
 check "lv2_validate's two errors are the doap notes" test "$(grep -A1 '^error:' "$work/validate.log" | grep -c 'doap#Project')" -eq 2
 
-[ "$failed" -ne 0 ] && { echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+[ "$failed" -ne 0 ] && { echo "--- lv2bench ---"; cat "$work/lv2bench.log"; echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

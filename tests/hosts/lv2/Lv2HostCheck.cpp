@@ -19,7 +19,6 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -389,10 +388,6 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s <LV2 bundle folder> <kt40-render>\n", argv[0]);
         return 2;
     }
-
-    // As real hosts do: JUCE's message queue writes to a socket pair without
-    // MSG_NOSIGNAL, and a write racing its shutdown must not kill the host.
-    std::signal (SIGPIPE, SIG_IGN);
 
     // Instances keep per-user folders under HOME: give them a folder of their own.
     char workTemplate[] = "/tmp/kt40-lv2-host-XXXXXX";

@@ -123,13 +123,11 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
 {
     // A sequence of no type: JUCE's client reads no events from it.
     emptyControl.atom.size = sizeof (LV2_Atom_Sequence_Body);
-    processor.addListener (this);
     sendAllValues();
 }
 
 Lv2Instance::~Lv2Instance()
 {
-    processor.removeListener (this);
     inner.cleanup (handle);
 }
 
@@ -247,13 +245,6 @@ void Lv2Instance::sendAllValues()
 {
     for (auto* parameter : processor.getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
-}
-
-void Lv2Instance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
-{
-    // A state or preset load (also from the editor's preset bar) reports this.
-    if (details.parameterInfoChanged || details.programChanged)
-        sendAllValues();
 }
 
 } // namespace quillon

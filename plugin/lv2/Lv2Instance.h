@@ -17,10 +17,11 @@ namespace quillon
     instance. JUCE's client refuses hosts without a bounded block length and a
     maximum block size; this wrapper supplies both (the host's own maximum when
     it gives one), splits longer runs into chunks of that size, and sends every
-    parameter value to the host after instantiation, activation, a state
-    restore and any preset load, so a host shows real values from the start.
+    parameter value to the host after instantiation, activation and a state
+    restore, so a host shows real values from the start. (Preset loads send
+    their values themselves, in every format.)
 */
-class Lv2Instance : private juce::AudioProcessorListener
+class Lv2Instance
 {
 public:
     /** Used when the host names no maximum block length. */
@@ -31,7 +32,7 @@ public:
     /** Null when the host offers no urid:map or JUCE's instance fails. */
     static Lv2Instance* create (const LV2_Descriptor& inner, double sampleRate, const char* bundlePath,
                                 const LV2_Feature* const* hostFeatures);
-    ~Lv2Instance() override;
+    ~Lv2Instance();
 
     void connect (uint32_t port, void* data);
     void activate();
@@ -53,9 +54,6 @@ private:
     /** Queues every parameter's value for JUCE's client, which sends it as patch:Set on the next run. */
     void sendAllValues();
     void appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset);
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
 
     const LV2_Descriptor& inner;
     const LV2_Handle handle;

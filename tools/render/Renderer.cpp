@@ -1,4 +1,5 @@
 #include "Renderer.h"
+#include "PresetSelection.h"
 
 #include "product/KT40AudioProcessor.h"
 #include "product/ParameterIds.h"
@@ -38,6 +39,15 @@ void applyRenderOptions (KT40AudioProcessor& processor, const RenderOptions& opt
     if (options.thdPercent)   processor.state.findParameter (ParameterIds::distort)->setValue (*options.thdPercent / 100.0f);
     if (options.limitMode)    setReal (ParameterIds::limit, *options.limitMode ? 1.0f : 0.0f);
     if (options.bypass)       setReal ("bypass", 1.0f);
+}
+
+bool configureProcessor (KT40AudioProcessor& processor, const RenderOptions& options, juce::String& error)
+{
+    if (options.preset.isNotEmpty() && ! applyPresetOption (processor, options.preset, error))
+        return false;
+
+    applyRenderOptions (processor, options);
+    return true;
 }
 
 bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length,

@@ -33,6 +33,11 @@ using FrameReader = std::function<bool (juce::AudioBuffer<float>& dest, juce::in
 /** Sets the processor's parameters from the options, as a host would. */
 void applyRenderOptions (KT40AudioProcessor&, const RenderOptions&);
 
+/** Sets the processor up as the command line asks: --preset first, then the
+    explicit options, which win whatever their order. Returns false with a
+    one-line error when the preset does not load. */
+bool configureProcessor (KT40AudioProcessor&, const RenderOptions&, juce::String& error);
+
 /**
     Runs the processor over length frames, as a host would: blocks of
     blockSize, then the reported latency flushed out and cut off the front, so

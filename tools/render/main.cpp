@@ -98,15 +98,8 @@ namespace
                 return 0;
         }
 
-        if (options.preset.isNotEmpty())
-        {
-            juce::String error;
-            if (! applyPresetOption (processor, options.preset, error))
-                return fail (error);
-        }
-
-        // Whatever their order on the command line, explicit options win over the preset.
-        applyRenderOptions (processor, options);
+        if (juce::String error; ! configureProcessor (processor, options, error))
+            return fail (error);
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();

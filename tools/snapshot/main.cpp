@@ -71,13 +71,8 @@ namespace
                 return 0;
         }
 
-        if (render.preset.isNotEmpty())
-        {
-            juce::String error;
-            if (! applyPresetOption (processor, render.preset, error))
-                return fail (error);
-        }
-        applyRenderOptions (processor, render);
+        if (juce::String error; ! configureProcessor (processor, render, error))
+            return fail (error);
 
         juce::AudioBuffer<float> audio;
         double sampleRate = 48000.0;

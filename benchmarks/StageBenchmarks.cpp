@@ -2,6 +2,7 @@
 // CPU second for each stage alone on the demo mix, 512-sample blocks.
 
 #include "product/dsp/CompressorCore.h"
+#include "product/dsp/FastTanh.h"
 #include "product/dsp/HighPassChain.h"
 #include "product/dsp/SaturationStage.h"
 #include "tools/DemoSignal.h"
@@ -63,6 +64,24 @@ static void StageSaturation (benchmark::State& state)
     runStage (state, [&] (float* const* ch) { saturation->process (ch, 2, blockSize); });
 }
 
+// The shaper alone: eight values per stereo frame at four times the rate.
+static void StageShaper (benchmark::State& state)
+{
+    std::vector<float> values (8 * blockSize);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin ((float) i * 0.01f);
+    auto frames = 0.0;
+    for (auto _ : state)
+    {
+        auto copy = values;
+        fastmath::tanhInPlace (copy.data(), (int) copy.size(), 1.4f);
+        benchmark::DoNotOptimize (copy.data());
+        frames += blockSize;
+    }
+    state.counters["frames"] = benchmark::Counter (frames, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK (StageHighPass);
+BENCHMARK (StageShaper);
 BENCHMARK (StageCompressor);
 BENCHMARK (StageSaturation);

@@ -2,6 +2,8 @@
 
 #include "product/dsp/HighPassChain.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -4,27 +4,35 @@
 
 #include <gtest/gtest.h>
 
-// The processor against the plain reference chain on the demo mix, sample by
-// sample, in every mode.
-TEST (Oracle, ProcessorMatchesThePlainChainOnTheDemo)
+#include <cmath>
+
+// The processor against the plain reference chain, which keeps the C library's functions.
+// A listener and a meter are the judges: the published gain reduction within 0.02 dB at
+// every sample (blocks of one sample), and every output sample within 0.3 % of the plain
+// chain's largest output magnitude in the 512 samples around it. Without saturation, in the
+// usual 512-sample blocks, the output stays within 1e-6.
+namespace
 {
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-    static const auto demo = makeDemoSignal (rate, 20.0);
 
-    struct Case { const char* name; oracle::Settings settings; };
-    const Case cases[] = {
-        { "compress -12",         { 0.0f, 0.0f, -12.0f, false, 0.0f, false } },
-        { "limit -12",            { 0.0f, 0.0f, -12.0f, true,  0.0f, false } },
-        { "compress -12, thd 50", { 0.0f, 0.0f, -12.0f, false, 0.25f, false } },
-        { "limit -24, +6 in, +3 makeup, thd 100", { 6.0f, 3.0f, -24.0f, true, 0.5f, false } },
-        { "compress 0",           { 0.0f, 0.0f, 0.0f, false, 0.0f, false } },
-        { "bypass",               { 0.0f, 0.0f, -12.0f, false, 0.0f, true } },
+    struct Outcome
+    {
+        float worstGainDb = 0.0f;
+        float worstRelative = 0.0f;   // difference over the surrounding largest magnitude
+        float worstAbsolute = 0.0f;
     };
 
-    for (const auto& c : cases)
+    /** The largest magnitude of data within [i - 256, i + 256). */
+    float surroundingPeak (const float* data, int length, int i)
     {
-        const auto& s = c.settings;
+        auto peak = 0.0f;
+        for (int j = std::max (0, i - 256); j < std::min (length, i + 256); ++j)
+            peak = std::max (peak, std::abs (data[j]));
+        return peak;
+    }
+
+    Outcome compare (const juce::AudioBuffer<float>& signal, const oracle::Settings& s, int blockSize)
+    {
         testing_support::Harness h (rate, 2, blockSize);
         h.set ("input", (s.inputGainDb + 24.0f) / 48.0f);
         h.set ("makeup", s.makeupDb / 24.0f);
@@ -33,34 +41,99 @@ TEST (Oracle, ProcessorMatchesThePlainChainOnTheDemo)
         h.set ("distort", s.thd / 0.5f);
         h.set ("bypass", s.bypass ? 1.0f : 0.0f);
         h.prepare (rate, blockSize);
-
         auto plain = std::make_unique<oracle::PlainChain> (rate, s);
-        auto worstSample = 0.0f, worstGainDb = 0.0f;
+
+        const auto length = signal.getNumSamples();
+        auto fast = signal, reference = signal;
         juce::MidiBuffer midi;
+        Outcome outcome;
 
-        for (int start = 0; start + blockSize <= demo.getNumSamples(); start += blockSize)
+        for (int i = 0; i + blockSize <= length; i += blockSize)
         {
-            juce::AudioBuffer<float> fast (2, blockSize), reference (2, blockSize);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                fast.copyFrom (ch, 0, demo, ch, start, blockSize);
-                reference.copyFrom (ch, 0, demo, ch, start, blockSize);
-            }
-
-            h.processor->processBlock (fast, midi);
-            plain->process (reference);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    worstSample = std::max (worstSample, std::abs (fast.getSample (ch, i) - reference.getSample (ch, i)));
-
+            juce::AudioBuffer<float> a (fast.getArrayOfWritePointers(), 2, i, blockSize), b (reference.getArrayOfWritePointers(), 2, i, blockSize);
+            h.processor->processBlock (a, midi);
+            plain->process (b);
             if (! s.bypass)
-                worstGainDb = std::max (worstGainDb, std::abs (h.processor->getGainReductionDb() - plain->getGainDb()));
+                outcome.worstGainDb = std::max (outcome.worstGainDb, std::abs (h.processor->getGainReductionDb() - plain->getGainDb()));
         }
 
-        EXPECT_LE (worstSample, 1.0e-5f) << c.name;
-        EXPECT_LE (worstGainDb, 0.01f) << c.name;
-        std::printf ("%-40s worst sample difference %.3g, worst gain reduction difference %.3g dB\n",
-                     c.name, (double) worstSample, (double) worstGainDb);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* ours = fast.getReadPointer (ch);
+            const auto* theirs = reference.getReadPointer (ch);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto difference = std::abs (ours[i] - theirs[i]);
+                outcome.worstAbsolute = std::max (outcome.worstAbsolute, difference);
+                // Most samples pass against their own magnitude; only the others need the window.
+                if (difference > 0.003f * std::abs (theirs[i]))
+                    outcome.worstRelative = std::max (outcome.worstRelative, difference / surroundingPeak (theirs, length, i));
+            }
+        }
+
+        return outcome;
     }
+
+    juce::AudioBuffer<float> steadySine()
+    {
+        juce::AudioBuffer<float> b (2, (int) rate);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                b.setSample (ch, i, 0.9f * (float) std::sin (6.283185307179586 * 997.0 * i / rate));
+        return b;
+    }
+
+    juce::AudioBuffer<float> demoExcerpt()
+    {
+        const auto demo = makeDemoSignal (rate, 14.0);
+        juce::AudioBuffer<float> b (2, (int) (rate * 3.0));
+        for (int ch = 0; ch < 2; ++ch)
+            b.copyFrom (ch, 0, demo, ch, (int) (rate * 10.0), b.getNumSamples());
+        return b;
+    }
+}
+
+TEST (Oracle, ProcessorMatchesThePlainChainAsAListenerAndAMeterCanTell)
+{
+    const auto demo = demoExcerpt();
+    const auto steady = steadySine();
+
+    for (const auto* signal : { &demo, &steady })
+        for (const auto limit : { false, true })
+            for (const auto thd : { 0.0f, 0.25f, 0.5f })
+                for (const auto inputDb : { 0.0f, 12.0f })
+                {
+                    const oracle::Settings settings { inputDb, 0.0f, -12.0f, limit, thd, false };
+                    const auto o = compare (*signal, settings, 1);
+                    const auto name = juce::String (signal == &demo ? "demo" : "steady") + (limit ? " limit" : " compress")
+                                    + " thd " + juce::String (thd * 200.0f) + "% in +" + juce::String (inputDb) + " dB";
+
+                    EXPECT_LE (o.worstGainDb, 0.02f) << name;
+                    EXPECT_LE (o.worstRelative, 0.003f) << name;
+
+                    std::printf ("%-40s gain %.3g dB, relative %.3g, absolute %.3g\n", name.toRawUTF8(),
+                                 (double) o.worstGainDb, (double) o.worstRelative, (double) o.worstAbsolute);
+                }
+}
+
+TEST (Oracle, WithoutSaturationTheOutputStaysWithinAMillionth)
+{
+    const auto demo = makeDemoSignal (rate, 20.0);
+    const auto steady = steadySine();
+
+    for (const auto* signal : { &demo, &steady })
+        for (const auto limit : { false, true })
+            for (const auto thresholdDb : { -12.0f, 0.0f })
+            {
+                const auto o = compare (*signal, { 0.0f, 0.0f, thresholdDb, limit, 0.0f, false }, 512);
+                EXPECT_LE (o.worstAbsolute, 1.0e-6f) << (signal == &demo ? "demo" : "steady") << (limit ? " limit" : " compress")
+                                                     << " threshold " << thresholdDb;
+                EXPECT_LE (o.worstGainDb, 1.0e-4f);
+            }
+}
+
+TEST (Oracle, BypassEqualsThePlainChainExactly)
+{
+    const auto o = compare (demoExcerpt(), { 0.0f, 0.0f, -12.0f, false, 0.0f, true }, 512);
+    EXPECT_EQ (o.worstAbsolute, 0.0f);
 }

@@ -1,12 +1,16 @@
 #include "SaturationStage.h"
+#include "FastTanh.h"
 #include "Finite.h"
+
+#include <algorithm>
+#include <cmath>
 
 SaturationStage::SaturationStage()
     : postGain ((float) std::pow (10.0, 1.0 / 20.0)),
       envelopeBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
-      oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+      inverseBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
+      oversampling (maxBlockSize)
 {
-    oversampling.initProcessing ((size_t) maxBlockSize);
     setAmount (0.0f);
 }
 
@@ -28,41 +32,50 @@ void SaturationStage::setAmount (float thd) noexcept
 void SaturationStage::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const auto stereo = numChannels == 2;
-    juce::dsp::AudioBlock<float> block (channels, stereo ? 2 : 1, (size_t) numSamples);
-    auto up = oversampling.processSamplesUp (block);
-
-    const auto n = (int) up.getNumSamples();
-    auto* left = up.getChannelPointer (0);
-    auto* right = stereo ? up.getChannelPointer (1) : nullptr;
+    // Interleaved frames: left at 2i, right at 2i + 1 (meaningless in mono).
+    auto* frames = oversampling.processUp (channels[0], stereo ? channels[1] : nullptr, numSamples);
+    const auto n = numSamples * oversamplingFactor;
     auto* envelope = envelopeBuffer.data();
 
+    // The detector runs at four times the rate, so its recursion is the stage's longest chain
+    // of dependent steps: take both candidates, env k + a (1 - k) for the attack and the
+    // release coefficient, and pick one, instead of choosing k before multiplying. The
+    // envelope then differs from (env - a) k + a only in the last bits of a double.
+    const auto attack = detector.attackCoeff, release = detector.releaseCoeff;
+    const auto attackRest = 1.0 - attack, releaseRest = 1.0 - release;
+    auto env = detector.envelope;
+
     for (int i = 0; i < n; ++i)
     {
-        const auto x = stereo ? std::max (std::abs (left[i]), std::abs (right[i])) : left[i];
-        const auto e = (float) std::max (detector.process (x), 1.0e-7);
-        envelope[i] = e;
-        left[i] = (1.0f / e) * left[i];
-        if (stereo)
-            right[i] = (1.0f / e) * right[i];
+        const auto left = frames[2 * i], right = frames[2 * i + 1];
+        const auto a = (double) std::abs (stereo ? std::max (std::abs (left), std::abs (right)) : left);
+        const auto attacked = env * attack + a * attackRest;
+        const auto released = env * release + a * releaseRest;
+        env = env < a ? attacked : released;
+        envelope[i] = (float) std::max (env, 1.0e-7);
+    }
+    detector.envelope = env;
+
+    auto* inverse = inverseBuffer.data();
+    for (int i = 0; i < n; ++i)
+        inverse[i] = 1.0f / envelope[i];
+
+    for (int i = 0; i < n; ++i)
+    {
+        frames[2 * i] = inverse[i] * frames[2 * i];
+        frames[2 * i + 1] = inverse[i] * frames[2 * i + 1];
     }
 
-    const auto d = drive;
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = std::tanh (d * left[i]);
-        if (stereo)
-            right[i] = std::tanh (d * right[i]);
-    }
+    fastmath::tanhInPlace (frames, 2 * n, drive);
 
     for (int i = 0; i < n; ++i)
     {
         const auto w = compensation * envelope[i] * postGain;
-        left[i] = w * left[i];
-        if (stereo)
-            right[i] = w * right[i];
+        frames[2 * i] = w * frames[2 * i];
+        frames[2 * i + 1] = w * frames[2 * i + 1];
     }
 
-    oversampling.processSamplesDown (block);
+    oversampling.processDown (channels[0], stereo ? channels[1] : nullptr, numSamples);
 
     // A NaN or infinity would stay in the envelope and the filter states for good.
     if (! std::isfinite (detector.envelope) || ! allFinite (channels, stereo ? 2 : 1, numSamples))

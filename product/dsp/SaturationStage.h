@@ -1,8 +1,7 @@
 #pragma once
 
+#include "StereoOversampler.h"
 #include "framework/EnvelopeDetector.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
@@ -39,7 +38,7 @@ private:
     const float compensationDbPerUnit = -5.0f;
     const float postGain;
     float compensation = 1.0f;
-    std::vector<float> envelopeBuffer;
-    juce::dsp::Oversampling<float> oversampling;
+    std::vector<float> envelopeBuffer, inverseBuffer;
+    StereoOversampler oversampling;
     quillon::EnvelopeDetector detector;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+/**
+    JUCE's 4x oversampler with half-band polyphase IIR filters at maximum
+    quality (juce::dsp::Oversampling<float> (2, 2, filterHalfBandPolyphaseIIR,
+    true, false)), computed for both channels at once.
+
+    Each 2x stage keeps JUCE's all-pass coefficients and its order of
+    operations, but runs both channels and both polyphase paths in the four
+    lanes of one register, so every lane computes exactly what JUCE computes
+    for that channel and path. The oversampled signal is interleaved
+    (left, right, left, right...).
+
+    Audio thread only; the buffers are made at construction for blocks of up
+    to maxBlockSize frames.
+*/
+class StereoOversampler
+{
+public:
+    static constexpr int factor = 4;
+
+    explicit StereoOversampler (int maxBlockSize);
+    ~StereoOversampler();
+
+    /** Clears every filter state. */
+    void reset() noexcept;
+
+    /** Upsamples numFrames frames into factor x numFrames interleaved frames and
+        returns them. Without a right channel (mono) only the left is filtered;
+        the right lanes of the result are then meaningless. */
+    float* processUp (const float* left, const float* right, int numFrames) noexcept;
+
+    /** Downsamples the frames returned by the last processUp back into left (and right). */
+    void processDown (float* left, float* right, int numFrames) noexcept;
+
+private:
+    struct Stage;
+    std::unique_ptr<Stage> upStages[2], downStages[2];
+    std::unique_ptr<float[]> twice, fourTimes;
+};

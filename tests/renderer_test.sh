@@ -92,6 +92,8 @@ head -c 42 stereo.flac > header-only.flac                 # magic and stream inf
 head -c $((flac_size / 2)) stereo.flac > cut.flac
 cp stereo.flac damaged.flac
 printf '\x12\x34\x56\x78\x9a\xbc\xde\xf0' | dd of=damaged.flac bs=1 seek=$((flac_size / 2)) conv=notrunc status=none
+cp stereo.ogg damaged.ogg
+printf '\x12\x34\x56\x78\x9a\xbc\xde\xf0' | dd of=damaged.ogg bs=1 seek=$(($(stat -c %s stereo.ogg) / 2)) conv=notrunc status=none
 
 # Errors: one line on stderr, exit status 2, no output file, an existing one untouched.
 echo keep > existing.wav
@@ -109,6 +111,7 @@ expect_error "three channels"     three.wav out-error.wav
 expect_error "flac without audio" header-only.flac out-error.wav
 expect_error "flac cut short"     cut.flac out-error.wav
 expect_error "flac damaged"       damaged.flac out-error.flac
+expect_error "ogg damaged"        damaged.ogg out-error.wav
 expect_error "output neither wav nor flac" stereo.wav out-error.ogg
 expect_error "unknown option"     --loudness 3 stereo.wav out-error.wav
 expect_error "threshold above 0"  --threshold 5 stereo.wav out-error.wav

@@ -2,6 +2,7 @@
 
 #include "FlacCheck.h"
 #include "LevelPlot.h"
+#include "OggVorbisCheck.h"
 #include "OutputFormat.h"
 #include "PresetSelection.h"
 #include "Renderer.h"
@@ -138,9 +139,13 @@ namespace
             if (reader == nullptr)
                 return fail ("cannot read '" + options.inputPath + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file");
 
-            if (reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
-                if (const auto damage = findFlacDamage (input); damage.isNotEmpty())
-                    return fail ("cannot read '" + options.inputPath + "': " + damage);
+            // JUCE's compressed-format readers pad damage with silence: decode the file once first.
+            const auto format = reader->getFormatName();
+            const auto damage = format == juce::FlacAudioFormat().getFormatName()        ? findFlacDamage (input)
+                              : format == juce::OggVorbisAudioFormat().getFormatName() ? findOggVorbisDamage (input)
+                                                                                       : juce::String();
+            if (damage.isNotEmpty())
+                return fail ("cannot read '" + options.inputPath + "': " + damage);
 
             numChannels = (int) reader->numChannels;
             if (numChannels != 1 && numChannels != 2)

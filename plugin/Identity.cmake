@@ -14,3 +14,5 @@ set(KT40_LV2_URI           "https://quillonaudio.com/plugins/kt40-compressor")
 # bits for dynamics (0x2) and effect (0x2000).
 set(KT40_AAX_IDENTIFIER    "${KT40_BUNDLE_ID}")
 set(KT40_AAX_CATEGORY      "0x2002")
+# The Debian package, and the desktop entry and icon named after it.
+set(KT40_PACKAGE_NAME      "quillon-kt40-compressor")

@@ -13,6 +13,8 @@ packages=(
     libxtst-dev xdotool                      # real pointer events for the host tests
     fontconfig fonts-dejavu-core             # text in rendered pictures
     clang libclang-rt-14-dev                 # libFuzzer and sanitizers for scripts/fuzz.sh
+    flac vorbis-tools                        # reference FLAC and Ogg Vorbis coders for the renderer test
+    lintian                                  # checks the Debian package in its test
 )
 
 as_root=()

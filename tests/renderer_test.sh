@@ -16,6 +16,7 @@ check() { # description, then a command that must succeed
     if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
 }
 equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
+at_most() { awk -v got="$1" -v limit="$2" 'BEGIN { exit !(got != "" && got <= limit) }' || { echo "  got '$1', more than $2"; return 1; }; }
 
 tool make stereo.wav 2 44100 1.5 wav
 tool make mono.aiff 1 48000 0.75 aiff
@@ -69,6 +70,31 @@ check "options before the preset override it" cmp -s out-before.wav out-plain.wa
 echo "not xml <" > broken.kt40comp
 printf '<Other input="1.0"/>' > foreign.kt40comp
 
+# FLAC and Ogg Vorbis through the system's codecs. The reference tools encode
+# the inputs and decode the FLAC output, so neither direction checks itself.
+flac -s -f -o stereo.flac stereo.wav
+oggenc -Q -o stereo.ogg stereo.wav
+oggdec -Q -o stereo-ogg.wav stereo.ogg
+"$render" --threshold -12 stereo.wav ref.wav > /dev/null
+check "flac in renders" "$render" --threshold -12 stereo.flac out-from-flac.wav
+check "flac in: the same samples as the wav" equals "$(tool maxdiff ref.wav out-from-flac.wav)" 0
+check "ogg in renders" "$render" --bypass stereo.ogg out-from-ogg.wav
+check "ogg in: oggdec's samples within 16-bit rounding" at_most "$(tool maxdiff stereo-ogg.wav out-from-ogg.wav)" 3.06e-5
+check "flac out renders" "$render" --threshold -12 stereo.wav out.flac
+flac -s -d -f -o out-flac.wav out.flac
+check "flac out: 24-bit, shape kept" equals "$(tool info out-flac.wav)" "2 44100 24 int 66150"
+check "flac out: the wav's samples within 24-bit resolution" at_most "$(tool maxdiff ref.wav out-flac.wav)" 1.193e-7
+check "flac to flac, upper-case extension" "$render" --bypass stereo.flac OUT.FLAC
+flac -s -d -f -o out-flac-flac.wav OUT.FLAC
+check "flac to flac keeps the samples" equals "$(tool maxdiff stereo.wav out-flac-flac.wav)" 0
+flac_size=$(stat -c %s stereo.flac)
+head -c 42 stereo.flac > header-only.flac                 # magic and stream info, no audio
+head -c $((flac_size / 2)) stereo.flac > cut.flac
+cp stereo.flac damaged.flac
+printf '\x12\x34\x56\x78\x9a\xbc\xde\xf0' | dd of=damaged.flac bs=1 seek=$((flac_size / 2)) conv=notrunc status=none
+cp stereo.ogg damaged.ogg
+printf '\x12\x34\x56\x78\x9a\xbc\xde\xf0' | dd of=damaged.ogg bs=1 seek=$(($(stat -c %s stereo.ogg) / 2)) conv=notrunc status=none
+
 # Errors: one line on stderr, exit status 2, no output file, an existing one untouched.
 echo keep > existing.wav
 expect_error() { # description, arguments...
@@ -77,11 +103,16 @@ expect_error() { # description, arguments...
     local status=$?
     check "$what: exit status 2" equals "$status" 2
     check "$what: one line on stderr" equals "$(wc -l < err.txt)" 1
-    check "$what: no output file" bash -c '! ls out-error.wav .out-error.wav.part-* 2>/dev/null | grep -q .'
+    check "$what: no output file" bash -c '! ls out-error.* .out-error.* 2>/dev/null | grep -q .'
 }
 expect_error "missing input"      missing.wav out-error.wav
 expect_error "not audio"          notaudio.wav out-error.wav
 expect_error "three channels"     three.wav out-error.wav
+expect_error "flac without audio" header-only.flac out-error.wav
+expect_error "flac cut short"     cut.flac out-error.wav
+expect_error "flac damaged"       damaged.flac out-error.flac
+expect_error "ogg damaged"        damaged.ogg out-error.wav
+expect_error "output neither wav nor flac" stereo.wav out-error.ogg
 expect_error "unknown option"     --loudness 3 stereo.wav out-error.wav
 expect_error "threshold above 0"  --threshold 5 stereo.wav out-error.wav
 expect_error "thd above 100"      --thd 101 stereo.wav out-error.wav

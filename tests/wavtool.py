@@ -1,4 +1,4 @@
-"""Small WAV/AIFF fixture maker and reader for the renderer's end-to-end test."""
+"""Small WAV/AIFF fixture maker and reader (16-bit, 24-bit and float WAV) for the renderer's end-to-end test."""
 import aifc, math, struct, sys, wave
 
 
@@ -38,6 +38,9 @@ def read(path):
     data = c[b'data']
     if tag == 3:
         samples = struct.unpack('<%df' % (len(data) // 4), data)
+    elif bits == 24:
+        samples = [int.from_bytes(data[i:i + 3], 'little', signed=True) / 8388608.0
+                   for i in range(0, len(data) - 2, 3)]
     else:
         samples = [v / 32768.0 for v in struct.unpack('<%dh' % (len(data) // 2), data)]
     return channels, rate, bits, tag == 3, samples

@@ -38,11 +38,12 @@ namespace
 
 juce::String renderUsage()
 {
-    return "Usage: kt40-render [options] INPUT OUTPUT.wav\n"
-           "       kt40-render [options] --demo OUTPUT.wav\n"
+    return "Usage: kt40-render [options] INPUT OUTPUT\n"
+           "       kt40-render [options] --demo OUTPUT\n"
            "\n"
-           "Runs the Quillon KT-40 Compressor over a WAV or AIFF file (mono or stereo)\n"
-           "and writes a 32-bit float WAV, aligned with the input sample for sample.\n"
+           "Runs the Quillon KT-40 Compressor over a WAV, AIFF, FLAC or Ogg Vorbis file\n"
+           "(mono or stereo) and writes OUTPUT, aligned with the input sample for sample:\n"
+           "a 32-bit float WAV for OUTPUT.wav, a 24-bit FLAC for OUTPUT.flac.\n"
            "\n"
            "Options:\n"
            "  --demo               render the built-in 20 s demo mix instead of a file\n"
@@ -170,8 +171,8 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     const auto wanted = options.demo ? 1 : 2;
     if (positional.size() != wanted)
     {
-        error = options.demo ? "--demo takes one OUTPUT.wav (see --help)"
-                             : "expected INPUT and OUTPUT.wav (see --help)";
+        error = options.demo ? "--demo takes one OUTPUT (see --help)"
+                             : "expected INPUT and OUTPUT (see --help)";
         return {};
     }
 

@@ -1,6 +1,9 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
+#include "FlacCheck.h"
 #include "LevelPlot.h"
+#include "OggVorbisCheck.h"
+#include "OutputFormat.h"
 #include "PresetSelection.h"
 #include "Renderer.h"
 
@@ -134,7 +137,15 @@ namespace
             reader.reset (formats.createReaderFor (input));
 
             if (reader == nullptr)
-                return fail ("cannot read '" + options.inputPath + "': not a readable WAV or AIFF file");
+                return fail ("cannot read '" + options.inputPath + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file");
+
+            // JUCE's compressed-format readers pad damage with silence: decode the file once first.
+            const auto format = reader->getFormatName();
+            const auto damage = format == juce::FlacAudioFormat().getFormatName()        ? findFlacDamage (input)
+                              : format == juce::OggVorbisAudioFormat().getFormatName() ? findOggVorbisDamage (input)
+                                                                                       : juce::String();
+            if (damage.isNotEmpty())
+                return fail ("cannot read '" + options.inputPath + "': " + damage);
 
             numChannels = (int) reader->numChannels;
             if (numChannels != 1 && numChannels != 2)
@@ -160,6 +171,10 @@ namespace
         if (output.isDirectory())
             return fail ("cannot write '" + options.outputPath + "': it is a folder");
 
+        const auto outputFormat = outputFormatFor (output);
+        if (outputFormat.format == nullptr)
+            return fail ("cannot write '" + options.outputPath + "': the output must be a .wav or .flac file");
+
         const auto plot = options.plotPath.isEmpty() ? juce::File()
                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (options.plotPath);
         if (plot != juce::File() && (! plot.getParentDirectory().isDirectory() || plot.isDirectory()))
@@ -173,9 +188,9 @@ namespace
             if (stream == nullptr)
                 return fail ("cannot write '" + options.outputPath + "'");
 
-            juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+                outputFormat.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                      outputFormat.bitsPerSample, {}, 0));
 
             if (writer == nullptr)
                 return fail ("cannot write '" + options.outputPath + "'");
@@ -200,7 +215,14 @@ namespace
                                           options.blockSize, *writer, result, progress))
                 return fail ("rendering '" + (options.demo ? juce::String ("demo") : options.inputPath) + "' failed");
 
-            if (! writer->flush())
+            // JUCE's FLAC writer completes its stream only when deleted and
+            // reports no error then, so a FLAC output is read back instead.
+            const auto isFlac = writer->getFormatName() == juce::FlacAudioFormat().getFormatName();
+            if (! isFlac && ! writer->flush())
+                return fail ("cannot write '" + options.outputPath + "'");
+
+            writer.reset();
+            if (isFlac && findFlacDamage (temp.file()).isNotEmpty())
                 return fail ("cannot write '" + options.outputPath + "'");
         }
 

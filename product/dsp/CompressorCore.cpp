@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 CompressorCore::CompressorCore()
 {
@@ -91,8 +92,22 @@ void CompressorCore::process (float* const* channels, int numChannels, int numSa
                         std::min (sectionSize, numSamples - start));
 }
 
+// The vectorised passes run twice as wide on AVX2 machines: the clone is picked once, when
+// the library loads. Same operations in the same order, so the same numbers either way.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+ #define KT40_WIDE_WHERE_AVAILABLE __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KT40_WIDE_WHERE_AVAILABLE
+#endif
+
 namespace
 {
+    /** condition ? a : b without a branch. */
+    inline float select (bool condition, float a, float b) noexcept
+    {
+        return condition ? a : b;
+    }
+
     // In the log2 domain: 20 log10 x = dbPerLog2 * log2 x and 10^(y / 20) = 2^(y * log2PerDb).
     constexpr auto dbPerLog2 = 6.02059991f;
     constexpr auto log2PerDb = 0.166096405f;
@@ -103,15 +118,28 @@ namespace
         float thresholdDb, kneeDb, slope, thresholdLin, kneeEndLin, kneeExponent, kneeEndOutDb, releaseRate;
     };
 
-    /** The static curve and the target-gain release factor for each peak. A free function
-        of plain arrays, so that nothing stops the compiler from vectorising it. */
-    void wantedGainsFor (const float* peaks, int numSamples, Curve c, float* __restrict wantedOut, float* __restrict releaseOut) noexcept
+    /** The target-gain release factor E = 10^t - 1 for a reduction the curve asks for.
+        Faster release the more reduction the curve still asks for, never slower than at 2 dB.
+        E is small, so its float value is set by how 10^t rounds next to 1: take 10^t as
+        1 + expm1 (t ln 10), which rounds there as the C library's powf does. */
+    inline float releaseFactorFor (float askedDb, float releaseRate) noexcept
+    {
+        const auto u = std::min (std::max (2.0f, askedDb) * releaseRate * 0.05f * 2.30258509f, 1.0f);
+        const auto expm1 = u * (1.0f + u * (0.5f + u * (0.166666667f + u * (0.0416666667f + u * (0.00833333333f
+                               + u * (0.00138888889f + u * 0.000198412698f))))));
+        const auto pow10 = 1.0f + expm1;
+        return pow10 - 1.0f;
+    }
+
+    /** The static curve and the target-gain release factor for each of count peaks. */
+    template <typename Count>
+    inline void wantedGainsOf (const float* peaks, Count count, const Curve& c, float* __restrict wantedOut, float* __restrict releaseOut) noexcept
     {
         const auto tl = c.thresholdLin, kl = c.kneeEndLin, b = c.kneeExponent, invB = 1.0f / c.kneeExponent;
         const auto slope = c.slope, r = c.releaseRate;
         const auto aboveOffset = (-c.thresholdDb - c.kneeDb) * c.slope + c.kneeEndOutDb;
 
-        for (int k = 0; k < numSamples; ++k)
+        for (int k = 0; k < (int) count; ++k)
         {
             const auto peak = peaks[k];
             const auto log2Peak = fastmath::log2 (peak);
@@ -126,22 +154,47 @@ namespace
             wanted = peak - peak == 0.0f ? wanted : std::numeric_limits<float>::quiet_NaN(); // NaN for inf and NaN peaks
             wantedOut[k] = wanted;
 
-            // Faster release the more reduction the curve still asks for, never slower than at 2 dB.
-            // Below the knee's end the curve asks for less than 2 dB, so only above it does F count.
-            // E = 10^t - 1 is small, so its float value is set by how 10^t rounds next to 1: take
-            // 10^t as 1 + expm1 (t ln 10), which rounds there as the C library's powf does.
-            const auto asked = isAbove ? -dbPerLog2 * log2Above : 0.0f;
-            const auto u = std::min (std::max (2.0f, asked) * r * 0.05f * 2.30258509f, 1.0f);
-            const auto expm1 = u * (1.0f + u * (0.5f + u * (0.166666667f + u * (0.0416666667f + u * (0.00833333333f
-                                   + u * (0.00138888889f + u * 0.000198412698f))))));
-            const auto pow10 = 1.0f + expm1;
-            releaseOut[k] = pow10 - 1.0f;
+            // Below the knee's end the curve asks for less than 2 dB, so only above it does it count.
+            releaseOut[k] = releaseFactorFor (isAbove ? -dbPerLog2 * log2Above : 0.0f, r);
         }
+    }
+
+    /** The static curve and the release factor for each peak. Most of a programme's samples
+        lie below the threshold, where the curve asks for nothing: a group of eight such
+        peaks takes the constants without the transcendental work. */
+    void wantedGainsFor (const float* peaks, int numSamples, Curve c, float* __restrict wantedOut, float* __restrict releaseOut) noexcept
+    {
+        constexpr int group = 8;
+        const auto quietRelease = releaseFactorFor (0.0f, c.releaseRate);
+        int k = 0;
+
+        for (; k + group <= numSamples; k += group)
+        {
+            auto loud = false;
+            for (int j = 0; j < group; ++j)
+                loud |= ! (peaks[k + j] < c.thresholdLin);
+
+            if (loud)
+            {
+                wantedGainsOf (peaks + k, std::integral_constant<int, group>(), c, wantedOut + k, releaseOut + k);
+            }
+            else
+            {
+                for (int j = 0; j < group; ++j)
+                {
+                    wantedOut[k + j] = 1.0f;
+                    releaseOut[k + j] = quietRelease;
+                }
+            }
+        }
+
+        wantedGainsOf (peaks + k, numSamples - k, c, wantedOut + k, releaseOut + k);
     }
 
     /** The cell's target v = asin (g) 2/pi for each target gain 0 <= g <= 1. The arcsine is
         evaluated in double precision (relative error below 4e-12) and rounded once, which
         agrees with the C library's asinf but vectorises. */
+    KT40_WIDE_WHERE_AVAILABLE
     void cellTargetsFor (const float* targetGains, int numSamples, float* __restrict out) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
@@ -160,6 +213,7 @@ namespace
     }
 
     /** The applied gain sin(h pi/2) and its level in dB for each cell state. */
+    KT40_WIDE_WHERE_AVAILABLE
     void gainsFor (const float* cells, int numSamples, float* __restrict gainOut, float* __restrict dbOut) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
@@ -195,21 +249,21 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
     auto* targetGains = scratchB;
     auto* cellTargets = scratchA;
     {
-        auto g = targetGain;
+        auto g = std::isfinite (targetGain) ? targetGain : 1.0f;
 
         for (int k = 0; k < numSamples; ++k)
         {
-            if (! std::isfinite (g))
-                g = 1.0f;
-
             targetGains[k] = g;
 
-            // Branch-free: release and attack alternate at audio rate, which a predictor cannot follow.
+            // Branch-free: release and attack alternate at audio rate, which a predictor cannot
+            // follow. A NaN wanted gain (from a NaN or infinite peak) makes both candidates NaN,
+            // and the minimum with 1 then gives 1, as the finiteness check would.
             const auto wanted = wantedGain[k];
-            const auto e = wanted > g ? releaseFactor[k] : 1.0f;
-            g = std::min (1.0f, g + (wanted - g) * e);
-            if (! std::isfinite (g))
-                g = 1.0f;
+            const auto step = wanted - g;
+            const auto released = g + step * releaseFactor[k];
+            const auto attacked = g + step;
+            g = select (wanted > g, released, attacked);
+            g = std::min (1.0f, g);
         }
 
         targetGain = g;
@@ -220,11 +274,10 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
     //    fixed-rate release.
     auto* cells = scratchC;
     {
-        // fl(h / v) < 1 exactly when h < v (1 - 2^-25), which a double holds without rounding.
-        constexpr auto justBelowOne = 1.0 - 1.0 / 33554432.0;
         const auto p = attackExponent;
         auto attackFor = [p] (float heldDb) { return 1.0f - std::pow (0.25f / std::max (0.5f, heldDb), p); };
         auto ratioFor = [] (float heldDb) { return std::pow (10.0f, heldDb * 0.05f) * (1.0f - 1.0e-5f); };
+        const auto release = cellReleaseFactor;
 
         auto h = cellState;
         auto held = heldOvershootDb;
@@ -234,7 +287,8 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
         for (int k = 0; k < numSamples; ++k)
         {
             const auto v = cellTargets[k];
-            const auto rising = (double) h < (double) v * justBelowOne;
+            // For floats h, v >= 0, fl(h / v) < 1 (the overshoot's logarithm below 0) exactly when h < v.
+            const auto rising = h < v;
 
             // The overshoot's logarithm is needed only when it may exceed the held one.
             if (! rising && (held == -1.0f || h > v * heldRatio || v == 0.0f))
@@ -253,10 +307,10 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
             }
 
             held = rising ? -1.0f : held;
-            const auto a = rising ? cellReleaseFactor : attack;
-            const auto towards = h + (v - h) * a;
-            const auto released = std::min (1.0f, a * h);
-            h = a < 1.0f ? towards : released;
+            // Rising, the factor is the release (above 1); otherwise the attack (below 1).
+            const auto released = std::min (1.0f, release * h);
+            const auto towards = h + (v - h) * attack;
+            h = select (rising, released, towards);
             cells[k] = h;
         }
 

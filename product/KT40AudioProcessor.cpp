@@ -151,40 +151,60 @@ void KT40AudioProcessor::processDelayed (juce::AudioBuffer<float>& buffer) noexc
 
 void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int numSamples) noexcept
 {
-    hostHighPass.process (io, numChannels, numSamples);
-
-    const auto bytes = (size_t) numSamples * sizeof (float);
-    std::memcpy (workLeft, io[0], bytes);
-    std::memcpy (workRight, io[numChannels > 1 ? 1 : 0], bytes);
-
     if (saturationEnabled)
-        saturation.process (workChannels, numChannels, numSamples);
-
-    for (int k = 0; k < numSamples; ++k)
     {
-        const auto g = inputGain.getNextValue();
-        workLeft[k] *= g;
-        workRight[k] *= g;
+        hostHighPass.process (io, numChannels, numSamples);
+
+        const auto bytes = (size_t) numSamples * sizeof (float);
+        std::memcpy (workLeft, io[0], bytes);
+        std::memcpy (workRight, io[numChannels > 1 ? 1 : 0], bytes);
+
+        saturation.process (workChannels, numChannels, numSamples);
+        fillInputGains (numSamples);
+        for (int k = 0; k < numSamples; ++k)
+        {
+            workLeft[k] *= inputGains[k];
+            workRight[k] *= inputGains[k];
+        }
+
+        if (isEditorOpen())
+            inputMeter->pushSamples (workLeft, workRight, numSamples);
+
+        compressor.process (workChannels, numChannels, numSamples);
     }
+    else
+    {
+        // Nothing between the two high-passes but the input gain: they run side by side.
+        fillInputGains (numSamples);
+        const float* in[2] { io[0], io[numChannels > 1 ? 1 : 0] };
+        float* between[2] { betweenLeft, betweenRight };
+        HighPassChain::processInSeries (hostHighPass, compressor.getHighPass(), in, between, workChannels,
+                                        inputGains, numChannels, numSamples);
 
-    if (isEditorOpen())
-        inputMeter->pushSamples (workLeft, workRight, numSamples);
+        if (isEditorOpen())
+            inputMeter->pushSamples (betweenLeft, betweenRight, numSamples);
 
-    compressor.process (workChannels, numChannels, numSamples);
+        compressor.processHighPassed (workChannels, numChannels, numSamples);
+    }
 
     const auto makeup = outputGain.load();
     for (int k = 0; k < numSamples; ++k)
-    {
-        workLeft[k] *= makeup;
-        workRight[k] *= makeup;
-    }
-
-    std::memcpy (io[0], workLeft, bytes);
+        io[0][k] = workLeft[k] * makeup;
     if (numChannels > 1)
-        std::memcpy (io[1], workRight, bytes);
+        for (int k = 0; k < numSamples; ++k)
+            io[1][k] = workRight[k] * makeup;
 
     if (isEditorOpen())
         outputMeter->pushBuffer (juce::AudioBuffer<float> (io, numChannels, numSamples));
+}
+
+void KT40AudioProcessor::fillInputGains (int numSamples) noexcept
+{
+    if (inputGain.isSmoothing())
+        for (int k = 0; k < numSamples; ++k)
+            inputGains[k] = inputGain.getNextValue();
+    else
+        std::fill (inputGains, inputGains + numSamples, inputGain.getTargetValue());
 }
 
 bool KT40AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -74,6 +74,8 @@ private:
     /** Audio thread (or prepare): takes the latest parameter values into the DSP objects. */
     void applySettings (bool force = false) noexcept;
     void processDelayed (juce::AudioBuffer<float>&) noexcept;
+    /** The input gain for each sample of the chunk: its 20 ms ramp, or the settled value. */
+    void fillInputGains (int numSamples) noexcept;
     void processChunk (float* const* io, int numChannels, int numSamples) noexcept;
 
     CompressorCore compressor;
@@ -101,6 +103,9 @@ private:
 
     float workLeft[kMaxBlockSize] {};
     float workRight[kMaxBlockSize] {};
+    float betweenLeft[kMaxBlockSize] {};    // after the input gain, before the compressor
+    float betweenRight[kMaxBlockSize] {};
+    float inputGains[kMaxBlockSize] {};
     float* workChannels[2] { workLeft, workRight };
 
     SaturationStage saturation;

@@ -84,8 +84,13 @@ float CompressorCore::staticGain (float peak) const noexcept
 
 void CompressorCore::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    highPass.process (channels, numChannels == 2 ? 2 : 1, numSamples);
+    processHighPassed (channels, numChannels, numSamples);
+}
+
+void CompressorCore::processHighPassed (float* const* channels, int numChannels, int numSamples) noexcept
+{
     const auto stereo = numChannels == 2;
-    highPass.process (channels, stereo ? 2 : 1, numSamples);
 
     for (int start = 0; start < numSamples; start += sectionSize)
         processSection (channels[0] + start, stereo ? channels[1] + start : nullptr,

@@ -32,6 +32,12 @@ public:
     /** In place on 1 or 2 channels (any other count: the left channel alone). */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** process, for a block that has already been through getHighPass(). */
+    void processHighPassed (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** The 20 Hz high-pass that process runs first, for a caller that runs it itself. */
+    HighPassChain& getHighPass() noexcept { return highPass; }
+
     /** Passes the input through the look-ahead ring only, so a bypassed
         plug-in keeps its latency; the gain state stays where it was. */
     void processDelayOnly (float* const* channels, int numChannels, int numSamples) noexcept;

@@ -3,6 +3,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+
 #if JUCE_USE_SSE_INTRINSICS
  #include <immintrin.h>
 #endif
@@ -92,6 +94,11 @@ void HighPassChain::process (float* const* channels, int numChannels, int numSam
     }
 #endif
 
+    snapAndCheck (allFinite (channels, lanes, numSamples));
+}
+
+void HighPassChain::snapAndCheck (bool outputFinite) noexcept
+{
     for (int s = 0; s < numSections; ++s)
         for (int lane = 0; lane < 4; ++lane)
         {
@@ -100,6 +107,135 @@ void HighPassChain::process (float* const* channels, int numChannels, int numSam
         }
 
     // An infinity would stay in the recursive states for good: start them afresh.
-    if (! allFinite (channels, lanes, numSamples))
+    if (! outputFinite)
         reset();
+}
+
+void HighPassChain::processInSeries (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
+                                     float* const* out, const float* gains, int numChannels, int numSamples) noexcept
+{
+    const auto stereo = numChannels >= 2;
+    const auto* inL = in[0];
+    const auto* inR = stereo ? in[1] : in[0];
+
+#if JUCE_USE_SSE_INTRINSICS
+    const auto& c = first.coefficients;
+    const auto b0 = _mm_set1_ps (c[0]), b1 = _mm_set1_ps (c[1]), b2 = _mm_set1_ps (c[2]);
+    const auto a1 = _mm_set1_ps (c[3]), a2 = _mm_set1_ps (c[4]);
+
+    // Lanes 0, 1: first's left and right; lanes 2, 3: second's.
+    __m128 s1[numSections], s2[numSections];
+    for (int s = 0; s < numSections; ++s)
+    {
+        s1[s] = _mm_movelh_ps (_mm_load_ps (first.state1[s]), _mm_load_ps (second.state1[s]));
+        s2[s] = _mm_movelh_ps (_mm_load_ps (first.state2[s]), _mm_load_ps (second.state2[s]));
+    }
+
+    auto step = [&] (__m128 x)
+    {
+        for (int s = 0; s < numSections; ++s)
+        {
+            const auto y = _mm_add_ps (_mm_mul_ps (x, b0), s1[s]);
+            s1[s] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (x, b1), _mm_mul_ps (y, a1)), s2[s]);
+            s2[s] = _mm_sub_ps (_mm_mul_ps (x, b2), _mm_mul_ps (y, a2));
+            x = y;
+        }
+        return x;
+    };
+
+    // A step that only one chain may take: the other's lanes keep their states.
+    auto stepOneChain = [&] (__m128 x, bool firstChain)
+    {
+        __m128 kept1[numSections], kept2[numSections];
+        std::copy (s1, s1 + numSections, kept1);
+        std::copy (s2, s2 + numSections, kept2);
+        const auto y = step (x);
+        for (int s = 0; s < numSections; ++s)
+        {
+            s1[s] = firstChain ? _mm_shuffle_ps (s1[s], kept1[s], _MM_SHUFFLE (3, 2, 1, 0)) : _mm_shuffle_ps (kept1[s], s1[s], _MM_SHUFFLE (3, 2, 1, 0));
+            s2[s] = firstChain ? _mm_shuffle_ps (s2[s], kept2[s], _MM_SHUFFLE (3, 2, 1, 0)) : _mm_shuffle_ps (kept2[s], s2[s], _MM_SHUFFLE (3, 2, 1, 0));
+        }
+        return y;
+    };
+
+    const auto zero = _mm_setzero_ps();
+    auto probe = zero;   // NaN in a lane once an output of that lane was not finite
+    auto* midL = between[0];
+    auto* midR = between[1];
+
+    // u = gains x first's output (lanes 0 and 1).
+    auto gained = [&] (__m128 y, int k)
+    {
+        const auto u = _mm_mul_ps (y, _mm_set1_ps (gains[k]));
+        _mm_store_ss (midL + k, u);
+        _mm_store_ss (midR + k, _mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    // second takes u (k - lag) while first takes x (k): a few samples apart, the two chains'
+    // steps do not wait for each other.
+    constexpr int lag = 3;
+    auto pair = [] (const float* l, const float* r, int k) { return _mm_unpacklo_ps (_mm_load_ss (l + k), _mm_load_ss (r + k)); };
+    auto emit = [&] (__m128 y, int k)
+    {
+        _mm_store_ss (out[0] + k, _mm_movehl_ps (y, y));
+        if (stereo)
+            _mm_store_ss (out[1] + k, _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 3, 3)));
+    };
+
+    for (int k = 0; k < numSamples + lag; ++k)
+    {
+        const auto firstOn = k < numSamples, secondOn = k >= lag;
+
+        if (firstOn && secondOn)
+        {
+            const auto y = step (_mm_movelh_ps (pair (inL, inR, k), pair (midL, midR, k - lag)));
+            probe = _mm_add_ps (probe, _mm_mul_ps (y, zero));
+            gained (y, k);
+            emit (y, k - lag);
+        }
+        else if (firstOn)
+        {
+            const auto y = stepOneChain (pair (inL, inR, k), true);
+            probe = _mm_add_ps (probe, _mm_mul_ps (_mm_movelh_ps (y, zero), zero));
+            gained (y, k);
+        }
+        else if (secondOn)
+        {
+            const auto y = stepOneChain (_mm_movelh_ps (zero, pair (midL, midR, k - lag)), false);
+            probe = _mm_add_ps (probe, _mm_mul_ps (_mm_movelh_ps (zero, _mm_movehl_ps (y, y)), zero));
+            emit (y, k - lag);
+        }
+    }
+
+    alignas (16) float lanes[4];
+    for (int s = 0; s < numSections; ++s)
+    {
+        _mm_store_ps (lanes, s1[s]);
+        std::copy (lanes, lanes + 2, first.state1[s]);
+        std::copy (lanes + 2, lanes + 4, second.state1[s]);
+        _mm_store_ps (lanes, s2[s]);
+        std::copy (lanes, lanes + 2, first.state2[s]);
+        std::copy (lanes + 2, lanes + 4, second.state2[s]);
+    }
+
+    _mm_store_ps (lanes, probe);
+    first.snapAndCheck (lanes[0] == 0.0f && lanes[1] == 0.0f);
+    second.snapAndCheck (lanes[2] == 0.0f && lanes[3] == 0.0f);
+#else
+    for (int k = 0; k < numSamples; ++k)
+    {
+        between[0][k] = inL[k];
+        between[1][k] = inR[k];
+    }
+    first.process (between, numChannels, numSamples);
+    for (int k = 0; k < numSamples; ++k)
+    {
+        between[0][k] *= gains[k];
+        between[1][k] *= gains[k];
+        out[0][k] = between[0][k];
+        if (stereo)
+            out[1][k] = between[1][k];
+    }
+    second.process (out, numChannels, numSamples);
+#endif
 }

@@ -24,7 +24,16 @@ public:
 
     void reset() noexcept;
 
+    /** out = second (gains x first (in)), sample by sample, as first.process, a multiply by
+        gains[k] and second.process would give it to the bit, with gains x first (in) left in
+        between. The two chains (prepared for the same rate) share one register: second
+        runs one sample behind first. */
+    static void processInSeries (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
+                                 float* const* out, const float* gains, int numChannels, int numSamples) noexcept;
+
 private:
+    void snapAndCheck (bool outputFinite) noexcept;
+
     // b0, b1, b2, a1, a2 (a0 normalised to 1)
     std::array<float, 5> coefficients {};
     // Per section: the two transposed direct form II states, one lane per channel.

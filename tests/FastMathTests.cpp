@@ -1,3 +1,4 @@
+#include "product/dsp/FastMath.h"
 #include "product/dsp/FastTanh.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,57 @@ TEST (FastMath, TanhKeepsSignsZeroesAndNaN)
     fastmath::tanhInPlace (driven, 5, 1.9952623f);
     for (const auto y : driven)
         EXPECT_EQ (y, (float) std::tanh ((double) (0.3f * 1.9952623f)));
+}
+
+namespace
+{
+    /** The worst distance in ulps of f from reference (rounded once to float) over every
+        stride-th float in [from, to]. */
+    template <typename Fast, typename Reference>
+    std::int64_t worstUlps (float from, float to, std::uint32_t stride, Fast fast, Reference reference, float& worstAt)
+    {
+        std::int64_t worst = 0;
+        for (auto x = from; x <= to;)
+        {
+            const auto distance = ulpDistance (fast (x), (float) reference ((double) x));
+            if (distance > worst)
+                worst = distance, worstAt = x;
+
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            bits += stride;
+            std::memcpy (&x, &bits, sizeof x);
+        }
+        return worst;
+    }
+}
+
+// The compressor's own approximations over every third float its passes can give them: peaks
+// from -80 dBFS up, gains down to -120 dB, the curve's exponents, the cell's angle, target
+// gains, the release law's exponents (2 dB at 44.1 kHz up to the clamp).
+TEST (FastMath, CompressorApproximationsStayWithinFourUlps)
+{
+    struct Case { const char* name; float from, to; std::int64_t (*measure) (float, float, float&); };
+    const Case cases[] = {
+        { "log2 of peaks", 1.0e-4f, 1.0e6f, [] (float a, float b, float& at)
+              { return worstUlps (a, b, 3, [] (float x) { return fastmath::log2 (x); }, [] (double x) { return std::log2 (x); }, at); } },
+        { "log2 of gains", 1.0e-6f, 1.0f, [] (float a, float b, float& at)
+              { return worstUlps (a, b, 3, [] (float x) { return fastmath::log2 (x); }, [] (double x) { return std::log2 (x); }, at); } },
+        { "exp2, negative", -126.0f, -1.0e-6f, [] (float a, float b, float& at)
+              { return worstUlps (-b, -a, 3, [] (float x) { return fastmath::exp2 (-x); }, [] (double x) { return std::exp2 (-x); }, at); } },
+        { "sin of a quarter turn", 1.0e-6f, 1.5707964f, [] (float a, float b, float& at)
+              { return worstUlps (a, b, 3, [] (float x) { return fastmath::sinQuarter (x); }, [] (double x) { return std::sin (x); }, at); } },
+        { "asin of a gain", 0.0f, 1.0f, [] (float a, float b, float& at)
+              { return worstUlps (a, b, 3, [] (float x) { return fastmath::asinUnit (x); }, [] (double x) { return std::asin (x); }, at); } },
+        { "10^t near 1", 2.0f / 110.25f * 0.05f, 0.4342945f, [] (float a, float b, float& at)
+              { return worstUlps (a, b, 3, [] (float x) { return fastmath::pow10Small (x); }, [] (double x) { return std::pow (10.0, x); }, at); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto at = 0.0f;
+        const auto worst = c.measure (c.from, c.to, at);
+        EXPECT_LE (worst, 4) << c.name << " at " << at;
+        std::printf ("%-24s worst %lld ulp at %g\n", c.name, (long long) worst, (double) at);
+    }
 }

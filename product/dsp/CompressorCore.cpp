@@ -129,11 +129,7 @@ namespace
         1 + expm1 (t ln 10), which rounds there as the C library's powf does. */
     inline float releaseFactorFor (float askedDb, float releaseRate) noexcept
     {
-        const auto u = std::min (std::max (2.0f, askedDb) * releaseRate * 0.05f * 2.30258509f, 1.0f);
-        const auto expm1 = u * (1.0f + u * (0.5f + u * (0.166666667f + u * (0.0416666667f + u * (0.00833333333f
-                               + u * (0.00138888889f + u * 0.000198412698f))))));
-        const auto pow10 = 1.0f + expm1;
-        return pow10 - 1.0f;
+        return fastmath::pow10Small (std::max (2.0f, askedDb) * releaseRate * 0.05f) - 1.0f;
     }
 
     /** The static curve and the target-gain release factor for each of count peaks. */
@@ -196,25 +192,12 @@ namespace
         wantedGainsOf (peaks + k, numSamples - k, c, wantedOut + k, releaseOut + k);
     }
 
-    /** The cell's target v = asin (g) 2/pi for each target gain 0 <= g <= 1. The arcsine is
-        evaluated in double precision (relative error below 4e-12) and rounded once, which
-        agrees with the C library's asinf but vectorises. */
+    /** The cell's target v = asin (g) 2/pi for each target gain 0 <= g <= 1. */
     KT40_WIDE_WHERE_AVAILABLE
     void cellTargetsFor (const float* targetGains, int numSamples, float* __restrict out) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
-        {
-            const auto x = (double) targetGains[k];
-            // Above 0.5, asin x = pi/2 - 2 asin sqrt ((1 - x) / 2) keeps the series short.
-            const auto high = x > 0.5;
-            const auto z = high ? (1.0 - x) * 0.5 : x * x;
-            const auto s = high ? std::sqrt (z) : x;
-            const auto series = s + s * z * (0.16666666665319985 + z * (0.075000006440835126 + z * (0.044642332327363948
-                                  + z * (0.030398235234659125 + z * (0.022125729141503681 + z * (0.019345123949633489
-                                  + z * (0.0053310952250260578 + z * 0.029432610231552858)))))));
-            const auto arcsine = high ? 1.5707963267948966 - 2.0 * series : series;
-            out[k] = (float) arcsine * 0.63661975f;
-        }
+            out[k] = fastmath::asinUnit (targetGains[k]) * 0.63661975f;
     }
 
     /** The applied gain sin(h pi/2) and its level in dB for each cell state. */

@@ -132,7 +132,8 @@ namespace
         tanhSse (data + k, count - k, drive);
     }
 
-    const bool haveAvx2 = __builtin_cpu_supports ("avx2");
+    // Static initialisers may run before libgcc has read the processor's features.
+    const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
 #endif
 }
 

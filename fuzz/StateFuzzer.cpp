@@ -81,11 +81,13 @@ namespace
             const auto* a = static_cast<const char*> (reference.getData());
             const auto* b = static_cast<const char*> (scratch.getData());
             const auto common = juce::jmin (reference.getSize(), scratch.getSize());
-            size_t at = 0;
+            // Past the magic and the length, which differs whenever the sizes do.
+            const auto header = juce::jmin ((size_t) 8, common);
+            size_t at = header;
             while (at < common && a[at] == b[at])
                 ++at;
 
-            const auto from = at > 80 ? at - 80 : 0;
+            const auto from = at >= header + 80 ? at - 80 : header;
             auto excerpt = [from] (const char* text, size_t size)
             {
                 const auto start = juce::jmin (from, size), end = juce::jmin (from + 240, size);

@@ -1,4 +1,5 @@
 #include "PluginState.h"
+#include "StateText.h"
 #include "StateDocumentParser.h"
 #include "ZezAudioProcessor.h"
 
@@ -176,7 +177,7 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
     for (auto* parameter : parameters)
     {
         const auto& identifier = parameter->getIdentifier();
-        auto x = (float) xml->getDoubleAttribute (identifier, (double) parameter->getDefaultValue());
+        auto x = (float) StateText::doubleAttribute (*xml, identifier, (double) parameter->getDefaultValue());
 
         // Out-of-range values are kept as they are; only a non-number falls back.
         if (! std::isfinite (x))

@@ -1,6 +1,6 @@
 #include "GuiSizeFile.h"
-#include "StateText.h"
 #include "StateDocumentParser.h"
+#include "StateText.h"
 #include "UserFolders.h"
 
 namespace quillon

@@ -1,6 +1,6 @@
 #include "PluginState.h"
-#include "StateText.h"
 #include "StateDocumentParser.h"
+#include "StateText.h"
 #include "ZezAudioProcessor.h"
 
 namespace quillon

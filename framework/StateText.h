@@ -4,7 +4,7 @@
 
 #include <limits>
 
-/** Number and list texts shared by the state document's sections. */
+/** Number and list texts of the state document's sections, and numbers typed for parameters. */
 namespace quillon::StateText
 {
 

@@ -43,7 +43,8 @@ void AudioFileSlot::loadXml (const juce::XmlElement& xml)
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
 
-    if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0)
+    if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0
+        || reader->sampleRate > maxSampleRate)
         return;
 
     // The header's length is as much outside input as "Length": the bytes bound both.

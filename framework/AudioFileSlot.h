@@ -19,11 +19,15 @@ public:
 
     /**
         Loads the clip from an element of the slot's name. Data that does not
-        decode leaves the slot as it was; data that decodes but is no WAV
-        empties it. Never reads or allocates more samples than the WAV data
-        holds, whatever "Length" claims.
+        decode leaves the slot as it was; data that decodes but is no WAV, or
+        a WAV at a rate above maxSampleRate, empties it. Never reads or
+        allocates more samples than the WAV data holds, whatever "Length" claims.
     */
     void loadXml (const juce::XmlElement&);
+
+    /** The WAV writer keeps bytes per second in an int, and the slot writes two
+        32-bit channels: a clip at a higher rate could not be saved again. */
+    static constexpr double maxSampleRate = (double) (std::numeric_limits<int>::max() / 8);
 
     /** Drops the clip. */
     void clear() { buffer.reset(); }

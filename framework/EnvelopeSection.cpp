@@ -16,7 +16,7 @@ namespace
     {
         std::vector<T> v;
         for (const auto& item : StateText::splitList (xml.getStringAttribute (attribute)))
-            v.push_back (std::is_integral<T>::value ? (T) item.getIntValue() : (T) item.getFloatValue());
+            v.push_back (std::is_integral<T>::value ? (T) item.getIntValue() : (T) StateText::toFloat (item));
         return v;
     }
 }

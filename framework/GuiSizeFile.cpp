@@ -1,5 +1,6 @@
 #include "GuiSizeFile.h"
 #include "StateDocumentParser.h"
+#include "StateText.h"
 #include "UserFolders.h"
 
 namespace quillon
@@ -46,7 +47,7 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
 
     if (scaleMode)
     {
-        size.scale = xml->getDoubleAttribute ("scale", currentScale);
+        size.scale = StateText::doubleAttribute (*xml, "scale", currentScale);
         size.width = (int) (baseWidth * size.scale);
         size.height = (int) (baseHeight * size.scale);
     }

@@ -1,4 +1,5 @@
 #include "ModulationMatrix.h"
+#include "StateText.h"
 
 namespace quillon
 {
@@ -81,7 +82,7 @@ void ModulationMatrix::loadXml (const juce::XmlElement* xml)
             take ("dest",       [&] (const juce::String& v) { row.destination = v.getIntValue(); });
             take ("destName",   [&] (const juce::String& v) { row.destinationName = v; });
             take ("enabled",    [&] (const juce::String& v) { row.enabled = v.getIntValue() != 0; });
-            take ("modAmt",     [&] (const juce::String& v) { row.amount = (float) v.getDoubleValue(); });
+            take ("modAmt",     [&] (const juce::String& v) { row.amount = StateText::toFloat (v); });
             take ("index",      [&] (const juce::String& v) { row.index = v.getIntValue(); });
         }
 

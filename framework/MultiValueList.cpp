@@ -31,7 +31,7 @@ void MultiValueList::readFrom (const juce::XmlElement& element)
     {
         const juce::ScopedLock sl (lock);
         for (int i = 0; i < juce::jmin (size, items.size()); ++i)
-            values[(size_t) i] = percent ? (float) items[i].getIntValue() / 100.0f : items[i].getFloatValue();
+            values[(size_t) i] = percent ? (float) items[i].getIntValue() / 100.0f : StateText::toFloat (items[i]);
     }
 
     for (auto& listener : listeners)

@@ -1,4 +1,5 @@
 #include "ParameterKinds.h"
+#include "StateText.h"
 
 namespace quillon
 {
@@ -32,7 +33,7 @@ juce::String DecibelsParameter::getText (float, int) const
 float DecibelsParameter::getValueForText (const juce::String& text) const
 {
     const auto trimmed = text.trim();
-    auto db = trimmed.startsWithIgnoreCase ("-inf") ? minusInfinityDb : trimmed.getFloatValue();
+    auto db = trimmed.startsWithIgnoreCase ("-inf") ? minusInfinityDb : StateText::toFloat (trimmed);
 
     if (displayInverted)
         db = range.start - db;
@@ -54,7 +55,7 @@ juce::String PercentParameter::getText (float, int) const
 
 float PercentParameter::getValueForText (const juce::String& text) const
 {
-    return clampNormalised (text.trim().getFloatValue() / 100.0f);
+    return clampNormalised (StateText::toFloat (text.trim()) / 100.0f);
 }
 
 OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::String& parameterName)
@@ -77,7 +78,7 @@ float OnOffParameter::getValueForText (const juce::String& text) const
     if (trimmed.equalsIgnoreCase ("off"))
         return 0.0f;
 
-    return trimmed.getFloatValue() != 0.0f ? 1.0f : 0.0f;
+    return StateText::toFloat (trimmed) != 0.0f ? 1.0f : 0.0f;
 }
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "PluginState.h"
 #include "StateDocumentParser.h"
+#include "StateText.h"
 #include "ZezAudioProcessor.h"
 
 namespace quillon
@@ -176,7 +177,7 @@ void PluginState::loadStateXml (const juce::XmlElement* xml)
     for (auto* parameter : parameters)
     {
         const auto& identifier = parameter->getIdentifier();
-        auto x = (float) xml->getDoubleAttribute (identifier, (double) parameter->getDefaultValue());
+        auto x = (float) StateText::doubleAttribute (*xml, identifier, (double) parameter->getDefaultValue());
 
         // Out-of-range values are kept as they are; only a non-number falls back.
         if (! std::isfinite (x))

@@ -44,12 +44,12 @@ void SequencerPreset::loadXml (const juce::XmlElement* xml)
             SequencerStep step;
             step.first = items[i].getIntValue();
             step.second = items[i + 1].getIntValue();
-            step.level = items[i + 2].getFloatValue();
-            step.flag = groupSize == 4 && items[i + 3].getDoubleValue() != 0.0;
+            step.level = StateText::toFloat (items[i + 2]);
+            step.flag = groupSize == 4 && StateText::toDouble (items[i + 3]) != 0.0;
             steps.push_back (step);
         }
 
-        speed = xml->getDoubleAttribute ("Speed", speed);
+        speed = StateText::doubleAttribute (*xml, "Speed", speed);
         numSteps = xml->getIntAttribute ("Steps", numSteps);
         arpMode = xml->getIntAttribute ("ArpMode", arpMode);
         name = xml->getStringAttribute ("Name", name);

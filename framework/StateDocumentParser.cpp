@@ -21,6 +21,18 @@ namespace
 
         return "not well-formed XML";
     }
+
+    /** True when "<?" follows the root element's start. JUCE's parser loops
+        forever on such an instruction when text comes after it, and none of
+        our documents has one: the writer escapes every '<' in values. */
+    bool hasInstructionPastRootStart (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p == '<' && p[1] != '?' && p[1] != '!')
+                return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+
+        return false;
+    }
 }
 
 ParsedDocument parseStateDocument (const juce::String& text)
@@ -37,6 +49,12 @@ ParsedDocument parseStateDocument (const juce::String& text)
             result.error = "illegal character found";
             return result;
         }
+    }
+
+    if (hasInstructionPastRootStart (text))
+    {
+        result.error = "not well-formed XML";
+        return result;
     }
 
     // Parsing from text gives the parser no input source, so an external entity reads as nothing.

@@ -20,7 +20,9 @@ struct ParsedDocument
       (JUCE's parser would hand back the part it read);
     - nothing is loaded from outside the text (no external entities or DTDs);
     - control characters other than tab, CR and LF, which XML forbids, are
-      refused before JUCE's parser sees them.
+      refused before JUCE's parser sees them;
+    - so is "<?" anywhere after the root element's start: a processing
+      instruction there, followed by text, keeps JUCE's parser looping.
 */
 ParsedDocument parseStateDocument (const juce::String& text);
 

@@ -1,4 +1,5 @@
 #include "ZezAudioParameter.h"
+#include "StateText.h"
 
 namespace quillon
 {
@@ -94,7 +95,7 @@ float ZezAudioParameter::getValueForText (const juce::String& text) const
     if (useChoiceTexts && choiceTexts.contains (trimmed))
         return normalisedFromReal ((float) choiceTexts.indexOf (trimmed));
 
-    return normalisedFromReal (trimmed.getFloatValue());
+    return normalisedFromReal (StateText::toFloat (trimmed));
 }
 
 void ZezAudioParameter::addListener (Listener* listener)

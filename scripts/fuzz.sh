@@ -11,7 +11,10 @@ out=$root/build-fuzz
 
 # The LV2 and VST3 helpers are not built here, but JUCE's static objects may
 # outlive leak checks at exit; leaks are not what this run looks for.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+# An input frees far less than 16 MB, so a smaller quarantine still catches a
+# use after free within one input, and the freed memory is reused while it is
+# warm instead of faulting in fresh pages (a fifth of the time at the default).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -26,5 +29,5 @@ mkdir -p "$out/corpus" "$out/findings"
 export HOME=$out/home
 mkdir -p "$HOME"
 "$out/fuzz/kt40-fuzz-state" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-    -timeout=10 -print_final_stats=1 -artifact_prefix="$out/findings/" \
+    -detect_leaks=0 -timeout=10 -print_final_stats=1 -artifact_prefix="$out/findings/" \
     "$out/corpus" "$root/fuzz/seeds"

@@ -152,6 +152,52 @@ TEST (AudioFileSlot, WavHeaderClaimingMoreThanItHoldsReadsOnlyWhatIsThere)
     EXPECT_EQ (slot.buffer->getSample (0, 7), 0.5f);
 }
 
+TEST (AudioFileSlot, TakesOnlyRatesItCanSaveAgain)
+{
+    juce::AudioBuffer<float> mono (1, 4);
+    mono.clear();
+    const auto highest = AudioFileSlot::maxSampleRate;
+
+    const struct { const char* what; double rate; bool loads; } cases[] = {
+        { "44.1 kHz",             44100.0,       true },
+        { "the highest rate",     highest,       true },
+        { "one above it",         highest + 1.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto slot = slotHolding (3);
+        slot.loadXml (*element (wavBytes (mono, c.rate).toBase64Encoding()));
+        ASSERT_EQ (slot.buffer != nullptr, c.loads) << c.what;
+
+        if (c.loads)
+        {
+            AudioFileSlot back ("Clip");
+            back.loadXml (*slot.createXml());
+            ASSERT_NE (back.buffer, nullptr) << c.what;
+            EXPECT_EQ (back.sampleRate, c.rate) << c.what;
+        }
+    }
+}
+
+TEST (AudioFileSlot, StateWithAnUnsavableRateSavesWithoutTheClip)
+{
+    // Found by the state fuzzer: a clip at 805 MHz made the next save overflow the WAV header.
+    const char* document = R"xml(<PluginState ><Sample AudioBuffer="60.RkjQFQC...vUAYUQl0Fcf.A...v..D..DwJ.v.QrB..A..B.jEFcgA?...PyLybOMyLS9nYlY5SyLyr("/>=></PluginState>)xml";
+
+    testing_support::Harness h;
+    auto& slot = *h.processor->state.audioFileSlots.add (new AudioFileSlot ("Sample"));
+    slot = slotHolding (6);
+    slot.name = "Sample";
+
+    h.processor->state.loadStateXml (juce::parseXML (document).get());
+    EXPECT_EQ (slot.buffer, nullptr);
+
+    juce::MemoryBlock blob;
+    h.processor->getStateInformation (blob);
+    EXPECT_FALSE (blob.toString().contains ("<Sample"));
+}
+
 TEST (AudioFileSlot, DocumentWithoutTheElementEmptiesTheSlot)
 {
     testing_support::Harness a, b;

@@ -244,6 +244,8 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
         { "cut off",        "<PluginState input=\"1.0\"><SeqPreset/>",           "unmatched tags" },
         { "control character", "<PluginState input=\x01<?xml version=\"1.0\"?>\r,\r\n<PluginState pre\"60ux+", "illegal character found" },
         { "invalid UTF-8",  "<PluginState preset=\"\xff\xff\xff\xff\xff\xff\"/>",   "invalid UTF-8" },
+        { "instruction, then text", "<PluginState input=\"1\"><?pi?>text</PluginState>", "not well-formed XML" },
+        { "as the fuzzer found it", "<?\?><t re=\"Al30\"><?n\"?>>",                   "not well-formed XML" },
         { "external file",  "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><PluginState input=\"&e;\"/>", nullptr },
     };
 

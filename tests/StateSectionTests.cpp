@@ -28,6 +28,45 @@ TEST (StateText, ShortNumbersHaveSixSignificantDigits)
     EXPECT_EQ (StateText::shortNumber (2.0f), "2");
 }
 
+TEST (StateText, NumbersReadAsJuceReadsThemWithoutItsExponentOverflow)
+{
+    const auto inf = std::numeric_limits<double>::infinity();
+    const struct { const char* text; double expected; } cases[] = {
+        { "0.25",                  0.25 },
+        { " -2.5e-1",              -0.25 },
+        { "1e0000000000005",       1e5 },   // leading zeros are no digits
+        { "2e999999999",           inf },   // nine digits: JUCE's own reading
+        { "1e99999999999",         inf },
+        { "-1e+99999999999",       -inf },
+        { "1e-99999999999",        0.0 },
+        { "e99999999999",          0.0 },   // no number before it
+        { "abc",                   0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (StateText::toDouble (c.text), c.expected) << c.text;
+        EXPECT_EQ (std::signbit (StateText::toDouble (c.text)), std::signbit (c.expected)) << c.text;
+    }
+
+    EXPECT_EQ (StateText::toDouble ("-1e-12345678901"), 0.0);
+    EXPECT_TRUE (std::signbit (StateText::toDouble ("-1e-12345678901")));
+}
+
+TEST (StateText, HugeExponentsInADocumentLoadAsTheirLimits)
+{
+    // Found by the state fuzzer: an exponent of twenty digits overflowed JUCE's number reading.
+    testing_support::Harness h;
+    auto& state = h.processor->state;
+    state.loadStateXml (parse ("<PluginState PresetVersion=\"1\" input=\"1e99999999999\" makeup=\"3e-99999999999\">"
+                               "<SeqPreset Speed=\"0.00E000000000000000018446744073709551615\"/></PluginState>").get());
+
+    EXPECT_EQ (state.findParameter ("input")->getValue(), state.findParameter ("input")->getDefaultValue())
+        << "infinity is no value: the default stands";
+    EXPECT_EQ (state.findParameter ("makeup")->getValue(), 0.0f);
+    EXPECT_EQ (state.sequencerPreset.speed, std::numeric_limits<double>::infinity()) << "as JUCE reads 0e400";
+}
+
 TEST (IntegerList, ReadRules)
 {
     const struct { const char* text; const char* values; } cases[] = {

@@ -33,7 +33,8 @@ namespace
 }
 
 // Every 61st float from 0 up to where tanh rounds to 1, both signs, and through the
-// vector path and the scalar tail alike, against tanh rounded once from double.
+// vector path and the scalar tail alike, against tanh rounded once from double; the
+// path of machines without AVX2 gives the same floats.
 TEST (FastMath, TanhIsWithinOneUlpEverywhere)
 {
     std::vector<float> arguments;
@@ -48,8 +49,10 @@ TEST (FastMath, TanhIsWithinOneUlpEverywhere)
         arguments.push_back (-arguments[i]);
     arguments.push_back (0.0f);   // an odd count, so the last value takes the scalar path
 
-    auto results = arguments;
+    auto results = arguments, narrow = arguments;
     fastmath::tanhInPlace (results.data(), (int) results.size(), 1.0f);
+    fastmath::tanhInPlaceWithoutAvx2 (narrow.data(), (int) narrow.size(), 1.0f);
+    EXPECT_EQ (std::memcmp (results.data(), narrow.data(), sizeof (float) * results.size()), 0);
 
     std::int64_t worst = 0;
     float worstAt = 0.0f;

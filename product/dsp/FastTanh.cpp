@@ -152,4 +152,14 @@ namespace fastmath
             data[k] = tanhScalar (drive * data[k]);
 #endif
     }
+
+    void tanhInPlaceWithoutAvx2 (float* data, int count, float drive) noexcept
+    {
+#if KT40_TANH_SSE
+        tanhSse (data, count, drive);
+#else
+        for (int k = 0; k < count; ++k)
+            data[k] = tanhScalar (drive * data[k]);
+#endif
+    }
 }

@@ -99,7 +99,9 @@ void CompressorCore::processHighPassed (float* const* channels, int numChannels,
 
 // The vectorised passes run twice as wide on AVX2 machines: the clone is picked once, when
 // the library loads. Same operations in the same order, so the same numbers either way.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+// Not under the sanitizers: the loader runs the picker before their run-time is ready.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) \
+    && ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
  #define KT40_WIDE_WHERE_AVAILABLE __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define KT40_WIDE_WHERE_AVAILABLE

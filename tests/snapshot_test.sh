@@ -38,5 +38,15 @@ check "the refusal says why" grep -q "scale" bad.txt
 "$snapshot" missing.wav out.png 2> missing.txt
 check "a missing input is refused" equals "$?" 2
 
+# A cut-off FLAC, which JUCE's reader would pad with silence.
+python3 -c 'import math, struct, wave
+w = wave.open("tone.wav", "wb"); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(b"".join(struct.pack("<hh", v, v) for v in (int(12000 * math.sin(i * 0.06)) for i in range(48000))))'
+flac -s -o tone.flac tone.wav && head -c 6000 tone.flac > cut.flac
+"$snapshot" cut.flac cut.png 2> cut.txt
+check "a cut-off FLAC is refused" equals "$?" 2
+check "nothing painted from it" test ! -e cut.png
+check "the refusal names the damage" grep -q "FLAC" cut.txt
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -109,12 +109,6 @@ void CompressorCore::processHighPassed (float* const* channels, int numChannels,
 
 namespace
 {
-    /** condition ? a : b without a branch. */
-    inline float select (bool condition, float a, float b) noexcept
-    {
-        return condition ? a : b;
-    }
-
     // In the log2 domain: 20 log10 x = dbPerLog2 * log2 x and 10^(y / 20) = 2^(y * log2PerDb).
     constexpr auto dbPerLog2 = 6.02059991f;
     constexpr auto log2PerDb = 0.166096405f;
@@ -252,7 +246,7 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
             const auto step = wanted - g;
             const auto released = g + step * releaseFactor[k];
             const auto attacked = g + step;
-            g = select (wanted > g, released, attacked);
+            g = wanted > g ? released : attacked;
             g = std::min (1.0f, g);
         }
 
@@ -300,7 +294,7 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
             // Rising, the factor is the release (above 1); otherwise the attack (below 1).
             const auto released = std::min (1.0f, release * h);
             const auto towards = h + (v - h) * attack;
-            h = select (rising, released, towards);
+            h = rising ? released : towards;
             cells[k] = h;
         }
 

@@ -139,20 +139,6 @@ namespace
 
 namespace fastmath
 {
-    void tanhInPlace (float* data, int count, float drive) noexcept
-    {
-#if KT40_TANH_AVX
-        if (haveAvx2)
-            return tanhAvx (data, count, drive);
-#endif
-#if KT40_TANH_SSE
-        tanhSse (data, count, drive);
-#else
-        for (int k = 0; k < count; ++k)
-            data[k] = tanhScalar (drive * data[k]);
-#endif
-    }
-
     void tanhInPlaceWithoutAvx2 (float* data, int count, float drive) noexcept
     {
 #if KT40_TANH_SSE
@@ -161,5 +147,14 @@ namespace fastmath
         for (int k = 0; k < count; ++k)
             data[k] = tanhScalar (drive * data[k]);
 #endif
+    }
+
+    void tanhInPlace (float* data, int count, float drive) noexcept
+    {
+#if KT40_TANH_AVX
+        if (haveAvx2)
+            return tanhAvx (data, count, drive);
+#endif
+        tanhInPlaceWithoutAvx2 (data, count, drive);
     }
 }

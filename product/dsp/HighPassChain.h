@@ -27,7 +27,7 @@ public:
     /** out = second (gains x first (in)), sample by sample, as first.process, a multiply by
         gains[k] and second.process would give it to the bit, with gains x first (in) left in
         between. The two chains (prepared for the same rate) share one register: second
-        runs one sample behind first. */
+        runs a few samples behind first. */
     static void processInSeries (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
                                  float* const* out, const float* gains, int numChannels, int numSamples) noexcept;
 

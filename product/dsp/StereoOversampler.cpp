@@ -122,7 +122,20 @@ struct StereoOversampler::Stage
         }
     }
 
-    /** In mono JUCE leaves the right channel's states alone: keep lanes 1 and 3 as they were. */
+    /** One block: body runs with the registers (see withRegisters); then the tiny states are
+        cleared as JUCE does after every block. In mono JUCE leaves the right channel's states
+        alone, so lanes 1 and 3 are put back as they were first. */
+    template <typename Body>
+    void processBlock (bool mono, Body&& body) noexcept
+    {
+        {
+            RightLanesKept kept (*this, mono);
+            withRegisters (std::forward<Body> (body));
+        }
+        snapToZero();
+    }
+
+    /** Keeps lanes 1 and 3 (the right channel's) of the states as they were. */
     struct RightLanesKept
     {
         RightLanesKept (Stage& s, bool keep) noexcept : stage (s), active (keep)
@@ -181,31 +194,20 @@ float* StereoOversampler::processUp (const float* left, const float* right, int 
 {
     const auto mono = right == nullptr;
 
+    upStages[0]->processBlock (mono, [&, out = twice.get()] (auto&& run, Quad&)
     {
-        Stage::RightLanesKept kept (*upStages[0], mono);
-        auto* out = twice.get();
-        upStages[0]->withRegisters ([&] (auto&& run, Quad&)
+        for (int i = 0; i < numFrames; ++i)
         {
-            for (int i = 0; i < numFrames; ++i)
-            {
-                const auto r = mono ? 0.0f : right[i];
-                run (Quad::of (left[i], r, left[i], r)).store (out + 4 * i);
-            }
-        });
-    }
-    upStages[0]->snapToZero();
+            const auto r = mono ? 0.0f : right[i];
+            run (Quad::of (left[i], r, left[i], r)).store (out + 4 * i);
+        }
+    });
 
+    upStages[1]->processBlock (mono, [&, in = twice.get(), out = fourTimes.get()] (auto&& run, Quad&)
     {
-        Stage::RightLanesKept kept (*upStages[1], mono);
-        const auto* in = twice.get();
-        auto* out = fourTimes.get();
-        upStages[1]->withRegisters ([&] (auto&& run, Quad&)
-        {
-            for (int i = 0; i < 2 * numFrames; ++i)
-                run (Quad::loadPairTwice (in + 2 * i)).store (out + 4 * i);
-        });
-    }
-    upStages[1]->snapToZero();
+        for (int i = 0; i < 2 * numFrames; ++i)
+            run (Quad::loadPairTwice (in + 2 * i)).store (out + 4 * i);
+    });
 
     return fourTimes.get();
 }
@@ -215,37 +217,26 @@ void StereoOversampler::processDown (float* left, float* right, int numFrames) n
     const auto mono = right == nullptr;
     const auto half = Quad::fill (0.5f);
 
+    downStages[1]->processBlock (mono, [&, in = fourTimes.get(), out = twice.get()] (auto&& run, Quad& lastDelayed)
     {
-        Stage::RightLanesKept kept (*downStages[1], mono);
-        const auto* in = fourTimes.get();
-        auto* out = twice.get();
-        downStages[1]->withRegisters ([&] (auto&& run, Quad& lastDelayed)
+        for (int i = 0; i < 2 * numFrames; ++i)
         {
-            for (int i = 0; i < 2 * numFrames; ++i)
-            {
-                const auto y = run (Quad::load (in + 4 * i));
-                ((lastDelayed + y) * half).storePair (out + 2 * i);
-                lastDelayed = Quad::highTwice (y);
-            }
-        });
-    }
-    downStages[1]->snapToZero();
+            const auto y = run (Quad::load (in + 4 * i));
+            ((lastDelayed + y) * half).storePair (out + 2 * i);
+            lastDelayed = Quad::highTwice (y);
+        }
+    });
 
+    downStages[0]->processBlock (mono, [&, in = twice.get()] (auto&& run, Quad& lastDelayed)
     {
-        Stage::RightLanesKept kept (*downStages[0], mono);
-        const auto* in = twice.get();
-        downStages[0]->withRegisters ([&] (auto&& run, Quad& lastDelayed)
+        for (int i = 0; i < numFrames; ++i)
         {
-            for (int i = 0; i < numFrames; ++i)
-            {
-                const auto y = run (Quad::load (in + 4 * i));
-                const auto out = (lastDelayed + y) * half;
-                left[i] = out.lane0();
-                if (! mono)
-                    right[i] = out.lane1();
-                lastDelayed = Quad::highTwice (y);
-            }
-        });
-    }
-    downStages[0]->snapToZero();
+            const auto y = run (Quad::load (in + 4 * i));
+            const auto out = (lastDelayed + y) * half;
+            left[i] = out.lane0();
+            if (! mono)
+                right[i] = out.lane1();
+            lastDelayed = Quad::highTwice (y);
+        }
+    });
 }

@@ -2,7 +2,7 @@
 
 #include "FlacCheck.h"
 #include "LevelPlot.h"
-#include "OggVorbisCheck.h"
+#include "InputDamage.h"
 #include "OutputFormat.h"
 #include "PresetSelection.h"
 #include "Renderer.h"
@@ -139,11 +139,7 @@ namespace
             if (reader == nullptr)
                 return fail ("cannot read '" + options.inputPath + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file");
 
-            // JUCE's compressed-format readers pad damage with silence: decode the file once first.
-            const auto format = reader->getFormatName();
-            const auto damage = format == juce::FlacAudioFormat().getFormatName()        ? findFlacDamage (input)
-                              : format == juce::OggVorbisAudioFormat().getFormatName() ? findOggVorbisDamage (input)
-                                                                                       : juce::String();
+            const auto damage = findInputDamage (*reader, input);
             if (damage.isNotEmpty())
                 return fail ("cannot read '" + options.inputPath + "': " + damage);
 

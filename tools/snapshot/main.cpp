@@ -5,6 +5,7 @@
 
 #include "product/KT40AudioProcessor.h"
 #include "tools/DemoSignal.h"
+#include "tools/render/InputDamage.h"
 #include "tools/render/PresetSelection.h"
 #include "tools/render/Renderer.h"
 
@@ -33,7 +34,13 @@ namespace
 
         if (reader == nullptr)
         {
-            error = "cannot read '" + file.getFullPathName() + "': not a readable WAV or AIFF file";
+            error = "cannot read '" + file.getFullPathName() + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file";
+            return false;
+        }
+
+        if (const auto damage = findInputDamage (*reader, file); damage.isNotEmpty())
+        {
+            error = "cannot read '" + file.getFullPathName() + "': " + damage;
             return false;
         }
 

@@ -39,7 +39,7 @@ TEST (HighPass, EqualsJuceFiltersToTheBitInAnyBlocks)
 {
     for (const auto channels : { 1, 2 })
     {
-        for (const auto rate : { 44100.0, 96000.0 })
+        for (const auto rate : { 8000.0, 44100.0, 96000.0, 192000.0 })
         {
             // Noise, then a decay into silence so the end-of-block snapping of tiny states matters.
             auto a = testing_support::noise (20000, 0.5f, channels, 3);
@@ -69,10 +69,13 @@ TEST (HighPass, EqualsJuceFiltersToTheBitInAnyBlocks)
 
 TEST (HighPass, RecoversAfterNonFiniteInput)
 {
-    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // Below and above the rate where the chain leaves single precision.
+    for (const auto& [rate, bad] : { std::pair { 48000.0, nan }, std::pair { 48000.0, inf }, std::pair { 384000.0, nan }, std::pair { 384000.0, inf } })
     {
         HighPassChain chain;
-        chain.prepare (48000.0);
+        chain.prepare (rate);
         auto buffer = testing_support::noise (512, 0.5f);
         buffer.setSample (1, 200, bad);
         chain.process (buffer.getArrayOfWritePointers(), 2, 512);
@@ -81,16 +84,16 @@ TEST (HighPass, RecoversAfterNonFiniteInput)
         chain.process (next.getArrayOfWritePointers(), 2, 512);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
-                ASSERT_TRUE (std::isfinite (next.getSample (ch, i)));
+                ASSERT_TRUE (std::isfinite (next.getSample (ch, i))) << rate;
     }
 }
 
 // Two chains run side by side with a gain between them give what running them one after
 // the other gives, to the bit: in blocks shorter and longer than the chains' offset, in mono,
-// and across a NaN that resets one chain and not the other.
+// across a NaN that resets one chain and not the other, and at a rate in double precision.
 TEST (HighPass, InSeriesEqualsOneAfterTheOther)
 {
-    for (const auto channels : { 2, 1 })
+    for (const auto& [rate, channels] : { std::pair { 44100.0, 2 }, std::pair { 44100.0, 1 }, std::pair { 384000.0, 2 }, std::pair { 384000.0, 1 } })
     {
         auto input = testing_support::noise (20000, 0.5f, 2, 9);
         for (int ch = 0; ch < 2; ++ch)
@@ -103,7 +106,7 @@ TEST (HighPass, InSeriesEqualsOneAfterTheOther)
 
         HighPassChain first, second, firstAlone, secondAlone;
         for (auto* chain : { &first, &second, &firstAlone, &secondAlone })
-            chain->prepare (44100.0);
+            chain->prepare (rate);
 
         auto expected = input, expectedBetween = input;
         juce::AudioBuffer<float> actual (2, input.getNumSamples()), actualBetween (2, input.getNumSamples());
@@ -135,8 +138,116 @@ TEST (HighPass, InSeriesEqualsOneAfterTheOther)
         const auto bytes = sizeof (float) * (size_t) input.getNumSamples();
         for (int ch = 0; ch < channels; ++ch)
         {
-            EXPECT_EQ (std::memcmp (actual.getReadPointer (ch), expected.getReadPointer (ch), bytes), 0) << channels << " channels";
-            EXPECT_EQ (std::memcmp (actualBetween.getReadPointer (ch), expectedBetween.getReadPointer (ch), bytes), 0) << channels << " channels";
+            EXPECT_EQ (std::memcmp (actual.getReadPointer (ch), expected.getReadPointer (ch), bytes), 0) << channels << " channels at " << rate;
+            EXPECT_EQ (std::memcmp (actualBetween.getReadPointer (ch), expectedBetween.getReadPointer (ch), bytes), 0) << channels << " channels at " << rate;
         }
     }
+}
+
+namespace
+{
+    /** The chain's gain in dB for a steady sine, over the last of two seconds (whole periods), on both channels. */
+    std::pair<double, double> gainDb (double rate, double frequency)
+    {
+        HighPassChain chain;
+        chain.prepare (rate);
+
+        const auto n = (int) (2 * rate);
+        auto in = testing_support::sine (frequency, 0.5f, rate, n, 1);
+        in.setSize (2, n, true);
+        in.copyFrom (1, 0, in, 0, 0, n);
+        auto out = in;
+        chain.process (out.getArrayOfWritePointers(), 2, n);
+
+        const auto tail = (int) rate;
+        auto db = [&] (int ch) { return juce::Decibels::gainToDecibels (out.getRMSLevel (ch, n - tail, tail) / in.getRMSLevel (ch, n - tail, tail), -300.0f); };
+        return { db (0), db (1) };
+    }
+
+    /** Three second-order Butterworth high-pass sections at 20 Hz, far below the Nyquist frequency. */
+    double butterworthDb (double frequency)
+    {
+        const auto r2 = (frequency / 20.0) * (frequency / 20.0);
+        return 3.0 * 20.0 * std::log10 (r2 / std::sqrt (1.0 + r2 * r2));
+    }
+}
+
+// Above 192 kHz single-precision coefficients bend the response (from 200 kHz on) and put
+// the poles on or past the unit circle (from 384 kHz on). Every rate above gives the
+// Butterworth response; at 20 Hz and 1 kHz that is what the 48 kHz chain gives too.
+TEST (HighPass, RatesAbove192kHzHaveTheButterworthResponse)
+{
+    struct Probe { double frequency, toleranceDb; };
+    const Probe probes[] { { 5.0, 0.01 }, { 20.0, 0.001 }, { 1000.0, 0.001 } };
+
+    EXPECT_NEAR (gainDb (48000.0, 20.0).first, butterworthDb (20.0), 0.001);
+    EXPECT_NEAR (gainDb (48000.0, 1000.0).first, butterworthDb (1000.0), 0.001);
+
+    for (const auto rate : { 192001.0, 200000.0, 256000.0, 352800.0, 384000.0, 400000.0, 500000.0, 600000.0, 768000.0, 1536000.0 })
+    {
+        for (const auto& probe : probes)
+        {
+            const auto [left, right] = gainDb (rate, probe.frequency);
+            EXPECT_NEAR (left, butterworthDb (probe.frequency), probe.toleranceDb) << probe.frequency << " Hz at " << rate;
+            EXPECT_EQ (left, right) << probe.frequency << " Hz at " << rate;
+        }
+    }
+}
+
+// A minute of a -6 dBFS 1 kHz sine: single-precision poles on the unit circle let it drift
+// to an offset near -1 at 384 kHz; outside it (400 kHz) the output grows without bound.
+TEST (HighPass, AMinuteOfSineAtHighRatesKeepsItsLevelAndNoOffset)
+{
+    for (const auto rate : { 384000.0, 400000.0, 768000.0 })
+    {
+        HighPassChain chain;
+        chain.prepare (rate);
+
+        // Ten whole periods, over and over.
+        const auto block = (int) rate / 100;
+        const auto period = testing_support::sine (1000.0, 0.5f, rate, block);
+        auto work = period;
+        const auto blocks = 6000, lastSecond = blocks - 100;
+        double sum[2] {};
+        float peak = 0.0f, lowestPeak = 1.0f;  // after the first second's onset
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            work.makeCopyOf (period, true);
+            chain.process (work.getArrayOfWritePointers(), 2, block);
+            for (int ch = 0; ch < 2 && b >= 100; ++ch)
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (work.getReadPointer (ch), block);
+                peak = std::max ({ peak, -range.getStart(), range.getEnd() });
+                lowestPeak = std::min ({ lowestPeak, -range.getStart(), range.getEnd() });
+                if (b >= lastSecond)
+                    for (int i = 0; i < block; ++i)
+                        sum[ch] += work.getSample (ch, i);
+            }
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (std::abs (sum[ch] / rate), 1.0e-6) << "offset at " << rate;
+        EXPECT_LT (peak, 0.502f) << rate;
+        EXPECT_GT (lowestPeak, 0.497f) << rate;
+    }
+}
+
+TEST (HighPass, RatesWithNothingAboveTheCutoffPassNothing)
+{
+    for (const auto rate : { 40.0, 25.0, 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        HighPassChain chain;
+        chain.prepare (rate);
+        auto buffer = testing_support::noise (256, 0.5f);
+        chain.process (buffer.getArrayOfWritePointers(), 2, 256);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << rate;
+    }
+
+    // The lowest rate with a band above the cutoff is filtered as usual.
+    HighPassChain chain;
+    chain.prepare (41.0);
+    auto buffer = testing_support::sine (20.25, 0.5f, 41.0, 400);
+    chain.process (buffer.getArrayOfWritePointers(), 2, 400);
+    EXPECT_GT (buffer.getMagnitude (0, 200, 200), 0.3f);
 }

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <immintrin.h>
@@ -20,21 +21,90 @@ namespace
 
 void HighPassChain::prepare (double sampleRate)
 {
-    const auto made = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz);
-    const auto* raw = made->getRawCoefficients();
-    std::copy (raw, raw + 5, coefficients.begin());
+    passesNothing = ! (std::isfinite (sampleRate) && sampleRate > 2.0 * cutoffHz);
+    doublePrecision = passesNothing || sampleRate > maxSinglePrecisionRate;
+
+    if (! doublePrecision)
+    {
+        const auto made = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz);
+        const auto* raw = made->getRawCoefficients();
+        std::copy (raw, raw + 5, coefficients.begin());
+    }
+    else if (! passesNothing)
+    {
+        // The bilinear transform with the cutoff prewarped, Q = 1/sqrt(2): makeHighPass's response.
+        const auto g = std::tan (juce::MathConstants<double>::pi * (double) cutoffHz / sampleRate);
+        const auto k = juce::MathConstants<double>::sqrt2;
+        const auto a1 = 1.0 / (1.0 + g * (g + k));
+        wideCoefficients = { a1, g * a1, g * g * a1, k };
+    }
+
     reset();
 }
 
 void HighPassChain::reset() noexcept
 {
     for (int s = 0; s < numSections; ++s)
+    {
         for (int lane = 0; lane < 4; ++lane)
             state1[s][lane] = state2[s][lane] = 0.0f;
+        for (int lane = 0; lane < 2; ++lane)
+            wideState1[s][lane] = wideState2[s][lane] = 0.0;
+    }
+}
+
+void HighPassChain::processDouble (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const auto lanes = numChannels >= 2 ? 2 : 1;
+
+    if (passesNothing)
+    {
+        for (int lane = 0; lane < lanes; ++lane)
+            std::fill (channels[lane], channels[lane] + numSamples, 0.0f);
+        return;
+    }
+
+    const auto [a1, a2, a3, k] = wideCoefficients;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            auto x = (double) channels[lane][i];
+            for (int s = 0; s < numSections; ++s)
+            {
+                auto& s1 = wideState1[s][lane];
+                auto& s2 = wideState2[s][lane];
+                const auto v3 = x - s2;
+                const auto band = a1 * s1 + a2 * v3;
+                const auto low = s2 + a2 * s1 + a3 * v3;
+                s1 = 2.0 * band - s1;
+                s2 = 2.0 * low - s2;
+                x = x - k * band - low;
+            }
+            channels[lane][i] = (float) x;
+        }
+    }
+
+    // Only what is about to become denormal is snapped: the decay stays smooth.
+    for (int s = 0; s < numSections; ++s)
+        for (int lane = 0; lane < 2; ++lane)
+            for (auto* state : { &wideState1[s][lane], &wideState2[s][lane] })
+                if (! (*state < -1.0e-30 || *state > 1.0e-30))
+                    *state = 0.0;
+
+    if (! allFinite (channels, lanes, numSamples))
+        reset();
 }
 
 void HighPassChain::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    if (doublePrecision)
+    {
+        processDouble (channels, numChannels, numSamples);
+        return;
+    }
+
     const auto lanes = numChannels >= 2 ? 2 : 1;
     auto* left = channels[0];
     auto* right = lanes == 2 ? channels[1] : channels[0];
@@ -114,11 +184,17 @@ void HighPassChain::snapAndCheck (bool outputFinite) noexcept
 void HighPassChain::processInSeries (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
                                      float* const* out, const float* gains, int numChannels, int numSamples) noexcept
 {
+#if JUCE_USE_SSE_INTRINSICS
+    if (first.doublePrecision || second.doublePrecision)
+    {
+        processOneAfterTheOther (first, second, in, between, out, gains, numChannels, numSamples);
+        return;
+    }
+
     const auto stereo = numChannels >= 2;
     const auto* inL = in[0];
     const auto* inR = stereo ? in[1] : in[0];
 
-#if JUCE_USE_SSE_INTRINSICS
     const auto& c = first.coefficients;
     const auto b0 = _mm_set1_ps (c[0]), b1 = _mm_set1_ps (c[1]), b2 = _mm_set1_ps (c[2]);
     const auto a1 = _mm_set1_ps (c[3]), a2 = _mm_set1_ps (c[4]);
@@ -222,12 +298,24 @@ void HighPassChain::processInSeries (HighPassChain& first, HighPassChain& second
     first.snapAndCheck (lanes[0] == 0.0f && lanes[1] == 0.0f);
     second.snapAndCheck (lanes[2] == 0.0f && lanes[3] == 0.0f);
 #else
+    processOneAfterTheOther (first, second, in, between, out, gains, numChannels, numSamples);
+#endif
+}
+
+void HighPassChain::processOneAfterTheOther (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
+                                             float* const* out, const float* gains, int numChannels, int numSamples) noexcept
+{
+    const auto stereo = numChannels >= 2;
+    const auto* inL = in[0];
+    const auto* inR = stereo ? in[1] : in[0];
+
     for (int k = 0; k < numSamples; ++k)
     {
         between[0][k] = inL[k];
         between[1][k] = inR[k];
     }
-    first.process (between, numChannels, numSamples);
+    // Both lanes, as the paired path does: in mono the right one repeats the left.
+    first.process (between, 2, numSamples);
     for (int k = 0; k < numSamples; ++k)
     {
         between[0][k] *= gains[k];
@@ -237,5 +325,4 @@ void HighPassChain::processInSeries (HighPassChain& first, HighPassChain& second
             out[1][k] = between[1][k];
     }
     second.process (out, numChannels, numSamples);
-#endif
 }

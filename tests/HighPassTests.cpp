@@ -1,13 +1,17 @@
 #include "ProcessorHarness.h"
 
 #include "product/dsp/HighPassChain.h"
+#include "tools/DemoSignal.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace
 {
@@ -250,4 +254,78 @@ TEST (HighPass, RatesWithNothingAboveTheCutoffPassNothing)
     auto buffer = testing_support::sine (20.25, 0.5f, 41.0, 400);
     chain.process (buffer.getArrayOfWritePointers(), 2, 400);
     EXPECT_GT (buffer.getMagnitude (0, 200, 200), 0.3f);
+}
+
+namespace
+{
+    struct Measured
+    {
+        bool finite = true;
+        double offset = 0.0;     // largest mean of a channel over the last second
+        double gainDb = 0.0;     // output over input RMS, left, over the last second
+    };
+
+    /** The processor's output over its input, compared sample for sample across its latency. */
+    Measured throughProcessor (testing_support::Harness& h, const juce::AudioBuffer<float>& in)
+    {
+        const auto out = h.process (in, 512);
+        const auto n = in.getNumSamples(), d = h.processor->getLatencySamples();
+        const auto tail = (int) h.processor->getSampleRate();
+
+        Measured m;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* data = out.getReadPointer (ch);
+            m.finite = m.finite && std::all_of (data, data + n, [] (float x) { return std::isfinite (x); });
+            m.offset = std::max (m.offset, std::abs (std::accumulate (data + n - tail, data + n, 0.0) / tail));
+        }
+        m.gainDb = juce::Decibels::gainToDecibels (out.getRMSLevel (0, n - tail, tail) / in.getRMSLevel (0, n - tail - d, tail), -300.0f);
+        return m;
+    }
+}
+
+// The whole processor, both high-passes in it, around the rate where they leave single precision.
+TEST (HighPass, ProcessorKeepsSteadySinesAtEveryRate)
+{
+    struct Probe { double frequency, gainDb; };
+    const Probe probes[] {
+        { 20.0, 2.0 * butterworthDb (20.0) },
+        { 1000.0, 0.0 },
+    };
+
+    for (const auto rate : { 48000.0, 192000.0, 200000.0, 352800.0, 384000.0, 500000.0, 768000.0 })
+    {
+        for (const auto& probe : probes)
+        {
+            testing_support::Harness h (rate);
+            const auto m = throughProcessor (h, testing_support::sine (probe.frequency, 0.5f, rate, (int) (3 * rate)));
+            const auto name = juce::String (probe.frequency) + " Hz at " + juce::String (rate);
+            EXPECT_TRUE (m.finite) << name;
+            EXPECT_LT (m.offset, 1.0e-4) << name;
+            // Single precision at 192 kHz is off by 0.03 dB at the cutoff.
+            EXPECT_NEAR (m.gainDb, probe.gainDb, 0.05) << name;
+        }
+    }
+}
+
+// The demo, compressed and saturated, comes out at high rates as at 48 kHz: finite, with no
+// offset, at about the same level (the compressor's release times shorten with the rate).
+TEST (HighPass, ProcessorRendersTheDemoAtHighRates)
+{
+    auto render = [] (double rate)
+    {
+        testing_support::Harness h (rate);
+        h.set ("distort", 0.5f);
+        h.set ("thresh", 0.5f);
+        return throughProcessor (h, makeDemoSignal (rate, 4.0));
+    };
+
+    const auto expected = render (48000.0);
+    for (const auto rate : { 352800.0, 384000.0, 500000.0, 768000.0 })
+    {
+        const auto m = render (rate);
+        EXPECT_TRUE (m.finite) << rate;
+        EXPECT_LT (m.offset, 1.0e-3) << rate;   // a second of the music itself averages about 1e-4
+        EXPECT_NEAR (m.gainDb, expected.gainDb, 0.5) << rate;
+    }
 }

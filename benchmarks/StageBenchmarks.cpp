@@ -9,15 +9,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 namespace
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
 
-    template <typename Process>
-    void runStage (benchmark::State& state, Process&& process)
+    const juce::AudioBuffer<float>& demoAt (double sampleRate)
     {
-        static const auto signal = makeDemoSignal (rate, 5.0);
+        static std::map<double, juce::AudioBuffer<float>> made;
+        auto found = made.find (sampleRate);
+        if (found == made.end())
+            found = made.emplace (sampleRate, makeDemoSignal (sampleRate, 5.0)).first;
+        return found->second;
+    }
+
+    template <typename Process>
+    void runStage (benchmark::State& state, Process&& process, double sampleRate = rate)
+    {
+        const auto& signal = demoAt (sampleRate);
         juce::AudioBuffer<float> work (2, signal.getNumSamples());
         const auto length = signal.getNumSamples() - signal.getNumSamples() % blockSize;
 
@@ -46,6 +57,14 @@ static void StageHighPass (benchmark::State& state)
     HighPassChain chain;
     chain.prepare (rate);
     runStage (state, [&] (float* const* ch) { chain.process (ch, 2, blockSize); });
+}
+
+// Above 192 kHz the high-pass runs in double precision.
+static void StageHighPassAt384kHz (benchmark::State& state)
+{
+    HighPassChain chain;
+    chain.prepare (384000.0);
+    runStage (state, [&] (float* const* ch) { chain.process (ch, 2, blockSize); }, 384000.0);
 }
 
 static void StageCompressor (benchmark::State& state)
@@ -82,6 +101,7 @@ static void StageShaper (benchmark::State& state)
 }
 
 BENCHMARK (StageHighPass);
+BENCHMARK (StageHighPassAt384kHz);
 BENCHMARK (StageShaper);
 BENCHMARK (StageCompressor);
 BENCHMARK (StageSaturation);

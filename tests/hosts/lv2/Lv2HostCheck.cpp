@@ -1,7 +1,8 @@
 // A minimal lilv host that offers the plug-in nothing but urid:map, as the
 // plainest LV2 hosts do, and checks what such a host sees of it: identity,
 // parameters with their ranges and units, ports, latency, values from the
-// start, runs of any length, the rendered demo and a state round trip.
+// start, runs of any length, the rendered demo, a state round trip and rates far
+// above the usual ones.
 //
 // Usage: kt40-lv2-host <LV2 bundle folder> <kt40-render>
 
@@ -19,11 +20,13 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -342,9 +345,9 @@ namespace
 
     /** The demo through the plug-in as the renderer runs it: `block` frames a run over
         the signal and `latency` frames of silence, the first `latency` frames dropped. */
-    juce::AudioBuffer<float> renderThroughPlugin (Host& host, const juce::AudioBuffer<float>& demo, int block)
+    juce::AudioBuffer<float> renderThroughPlugin (Host& host, const juce::AudioBuffer<float>& demo, int block, double rate = 48000.0)
     {
-        Instance instance (host, 48000.0);
+        Instance instance (host, rate);
         instance.runSilence (0);
         const auto latency = (int) instance.latency;
         const auto length = demo.getNumSamples();
@@ -378,6 +381,71 @@ namespace
                 return false;
 
         return true;
+    }
+
+    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& signal, double rate)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0) : nullptr);
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+    }
+
+    /** A steady sine and the demo at rates far above 192 kHz, through the renderer (from a
+        WAV file) and through the plug-in instantiated at that rate: the same samples, all
+        finite, with no offset and the sine at its level. */
+    void checkHighRates (Host& host, const juce::File& workDir, const juce::String& renderer)
+    {
+        const auto seconds = 3.0;
+
+        for (const auto rate : { 352800.0, 384000.0, 400000.0, 500000.0, 768000.0 })
+        {
+            const auto n = (int) (rate * seconds);
+            const auto sine = [&]
+            {
+                juce::AudioBuffer<float> b (2, n);
+                for (int i = 0; i < n; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        b.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
+                return b;
+            }();
+            const auto demo = makeDemoSignal (rate, seconds);
+
+            for (const auto* signal : { &sine, &demo })
+            {
+                const auto where = std::string (signal == &sine ? "a sine" : "the demo") + " at " + std::to_string ((int) rate) + " Hz";
+                const auto in = workDir.getChildFile ("high-rate-in.wav"), out = workDir.getChildFile ("high-rate-out.wav");
+                if (! check (writeWav (in, *signal, rate), "wrote " + where))
+                    continue;
+
+                const auto command = renderer.quoted() + " " + in.getFullPathName().quoted() + " " + out.getFullPathName().quoted() + " > /dev/null";
+                check (std::system (command.toRawUTF8()) == 0, "the renderer takes " + where);
+                const auto rendered = readWav (out);
+                const auto hosted = renderThroughPlugin (host, *signal, 512, rate);
+                check (identical (rendered, hosted), "renderer and plug-in give the same samples for " + where);
+
+                // The last second: finite, no offset; the sine passes unchanged.
+                const auto tail = (int) rate;
+                bool finite = true;
+                double offset = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto* data = hosted.getReadPointer (ch);
+                    finite = finite && std::all_of (data, data + n, [] (float x) { return std::isfinite (x); });
+                    offset = std::max (offset, std::abs (std::accumulate (data + n - tail, data + n, 0.0) / tail));
+                }
+                check (finite, "finite output for " + where);
+                // A second of the music itself averages about 1e-4.
+                check (offset < (signal == &sine ? 1.0e-4 : 1.0e-3), "no offset for " + where + " (" + std::to_string (offset) + ")");
+                if (signal == &sine)
+                    check (std::abs (hosted.getRMSLevel (0, n - tail, tail) / sine.getRMSLevel (0, n - tail, tail) - 1.0f) < 0.005f,
+                           "the sine keeps its level at " + std::to_string ((int) rate) + " Hz");
+            }
+        }
     }
 }
 
@@ -515,6 +583,8 @@ int main (int argc, char** argv)
                 }
                 check (identical (odd, even), "runs of 1, 3, 333, 4097, 8193 and 10007 frames match 512-frame runs");
             }
+
+            checkHighRates (host, workDir, argv[2]);
         }
     }
 

@@ -329,3 +329,21 @@ TEST (HighPass, ProcessorRendersTheDemoAtHighRates)
         EXPECT_NEAR (m.gainDb, expected.gainDb, 0.5) << rate;
     }
 }
+
+// A host may ask any rate. Up to 40 Hz nothing lies above the cutoff: the output is silent.
+TEST (HighPass, ProcessorTakesAnyRate)
+{
+    for (const auto rate : { 10.0, 40.0, 41.0, 1000.0, 3072000.0 })
+    {
+        testing_support::Harness h (rate);
+        h.set ("distort", 0.5f);
+        const auto out = h.process (testing_support::noise (20000, 0.5f), 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* data = out.getReadPointer (ch);
+            EXPECT_TRUE (std::all_of (data, data + out.getNumSamples(), [] (float x) { return std::isfinite (x); })) << rate;
+            EXPECT_EQ (out.getMagnitude (ch, 10000, 10000) > 0.05f, rate > 40.0) << rate;
+        }
+    }
+}

@@ -53,7 +53,7 @@ void HighPassChain::reset() noexcept
     }
 }
 
-void HighPassChain::processDouble (float* const* channels, int numChannels, int numSamples) noexcept
+void HighPassChain::processInDoublePrecision (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const auto lanes = numChannels >= 2 ? 2 : 1;
 
@@ -86,7 +86,7 @@ void HighPassChain::processDouble (float* const* channels, int numChannels, int 
         }
     }
 
-    // Only what is about to become denormal is snapped: the decay stays smooth.
+    // Decays end at zero long before the states turn denormal.
     for (int s = 0; s < numSections; ++s)
         for (int lane = 0; lane < 2; ++lane)
             for (auto* state : { &wideState1[s][lane], &wideState2[s][lane] })
@@ -101,7 +101,7 @@ void HighPassChain::process (float* const* channels, int numChannels, int numSam
 {
     if (doublePrecision)
     {
-        processDouble (channels, numChannels, numSamples);
+        processInDoublePrecision (channels, numChannels, numSamples);
         return;
     }
 

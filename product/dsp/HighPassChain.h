@@ -42,7 +42,7 @@ public:
                                  float* const* out, const float* gains, int numChannels, int numSamples) noexcept;
 
 private:
-    void processDouble (float* const* channels, int numChannels, int numSamples) noexcept;
+    void processInDoublePrecision (float* const* channels, int numChannels, int numSamples) noexcept;
     void snapAndCheck (bool outputFinite) noexcept;
     static void processOneAfterTheOther (HighPassChain& first, HighPassChain& second, const float* const* in, float* const* between,
                                          float* const* out, const float* gains, int numChannels, int numSamples) noexcept;

@@ -46,7 +46,7 @@ flac -s -o tone.flac tone.wav && head -c 6000 tone.flac > cut.flac
 "$snapshot" cut.flac cut.png 2> cut.txt
 check "a cut-off FLAC is refused" equals "$?" 2
 check "nothing painted from it" test ! -e cut.png
-check "the refusal names the damage" grep -q "FLAC" cut.txt
+check "the refusal names the damage" grep -q "is cut off after" cut.txt
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,12 +7,24 @@ namespace
     float toDb (float peak) { return peak > 0.0f ? 20.0f * std::log10 (peak) : -200.0f; }
 }
 
+namespace
+{
+    /** 1 ms, or a whole number of milliseconds once that would take more than maxWindows. */
+    int windowSizeFor (double rate, juce::int64 length)
+    {
+        const auto millisecond = (juce::int64) juce::jmax (1, (int) (rate / 1000.0));
+        const auto windows = (juce::int64) (length + millisecond - 1) / millisecond;
+        const auto perWindow = juce::jmax ((juce::int64) 1, (windows + LevelTrace::maxWindows - 1) / LevelTrace::maxWindows);
+        return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max() / 2, millisecond * perWindow);
+    }
+}
+
 LevelTrace::LevelTrace (double rate, juce::int64 lengthInFrames)
     : sampleRate (rate),
-      windowSize (juce::jmax (1, (int) (rate / 1000.0))),   // 1 ms
-      length (lengthInFrames)
+      windowSize (windowSizeFor (rate, juce::jmax ((juce::int64) 0, lengthInFrames))),
+      length (juce::jmax ((juce::int64) 0, lengthInFrames))
 {
-    const auto windows = (size_t) ((lengthInFrames + windowSize - 1) / windowSize);
+    const auto windows = (size_t) ((length + windowSize - 1) / windowSize);
     inputPeak.assign (windows, 0.0f);
     outputPeak.assign (windows, 0.0f);
     reduction.assign (windows, 0.0f);

@@ -5,11 +5,11 @@
 
 #include "product/KT40AudioProcessor.h"
 #include "tools/DemoSignal.h"
-#include "tools/render/InputDamage.h"
+#include "tools/render/FileIdentity.h"
+#include "tools/render/InputAudio.h"
 #include "tools/render/PresetSelection.h"
 #include "tools/render/Renderer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -25,43 +25,34 @@ namespace
     }
 
     /** The whole file, or its first maxSeconds, or nothing on failure. */
-    bool readAudio (const juce::File& file, std::optional<double> maxSeconds, juce::AudioBuffer<float>& audio,
-                    double& sampleRate, juce::String& error)
+    bool readAudio (const juce::File& file, const RenderOptions& render, std::optional<double> maxSeconds,
+                    juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr)
+        auto opened = openInputAudio (file, render.inputPath, render.acceptCutOff);
+        if (opened.reader == nullptr)
         {
-            error = "cannot read '" + file.getFullPathName() + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file";
+            error = opened.error;
             return false;
         }
 
-        if (const auto damage = findInputDamage (*reader, file); damage.isNotEmpty())
-        {
-            error = "cannot read '" + file.getFullPathName() + "': " + damage;
-            return false;
-        }
-
-        sampleRate = reader->sampleRate;
-        if (reader->numChannels < 1 || reader->numChannels > 2 || ! (sampleRate >= 1000.0 && sampleRate <= 768000.0))
-        {
-            error = "'" + file.getFullPathName() + "' must be mono or stereo at a sample rate the plug-in supports";
-            return false;
-        }
-
-        auto length = reader->lengthInSamples;
+        auto& reader = *opened.reader;
+        sampleRate = reader.sampleRate;
+        auto length = reader.lengthInSamples;
         if (maxSeconds)
             length = juce::jmin (length, (juce::int64) (*maxSeconds * sampleRate));
         if (length > (juce::int64) std::numeric_limits<int>::max() / 2)
         {
-            error = "'" + file.getFullPathName() + "' is too long; use --seconds";
+            error = "'" + render.inputPath + "' is too long; use --seconds";
             return false;
         }
 
-        audio.setSize ((int) reader->numChannels, (int) length);
-        return reader->read (&audio, 0, (int) length, 0, true, true);
+        audio.setSize ((int) reader.numChannels, (int) length);
+        if (! reader.read (&audio, 0, (int) length, 0, true, true))
+        {
+            error = "reading '" + render.inputPath + "' failed";
+            return false;
+        }
+        return true;
     }
 
     int run (const SnapshotOptions& options)
@@ -93,10 +84,12 @@ namespace
         else
         {
             const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (render.inputPath);
+            const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (render.outputPath);
+            if (namesSameFile (output, input))
+                return fail ("cannot write '" + render.outputPath + "': it is the input file");
+
             juce::String error;
-            if (! input.existsAsFile())
-                return fail ("cannot read '" + render.inputPath + "': no such file");
-            if (! readAudio (input, options.seconds, audio, sampleRate, error))
+            if (! readAudio (input, render, options.seconds, audio, sampleRate, error))
                 return fail (error);
         }
 

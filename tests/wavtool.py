@@ -133,7 +133,7 @@ def main():
         claim(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else -1, cmd == 'rf64')
     elif cmd == 'channels':
         _, _, path, channels = sys.argv
-        write_wav(path, int(channels), 48000, 16, 2, bytes(4 * int(channels)))
+        write_wav(path, int(channels), 48000, 16, 2, bytes(4))
 
 
 if __name__ == '__main__':

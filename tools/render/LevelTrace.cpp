@@ -1,5 +1,7 @@
 #include "LevelTrace.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace
@@ -49,21 +51,24 @@ void LevelTrace::forWindows (juce::int64 start, int numSamples, Fn&& fn)
 
 void LevelTrace::addInput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
 {
-    forWindows (start, numSamples, [&] (size_t w, int offset, int count)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count; ++i)
-                inputPeak[w] = std::max (inputPeak[w], std::abs (channels[ch][offset + i]));
-    });
+    addPeaks (inputPeak, channels, numChannels, start, numSamples);
 }
 
 void LevelTrace::addOutput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
 {
+    addPeaks (outputPeak, channels, numChannels, start, numSamples);
+}
+
+void LevelTrace::addPeaks (std::vector<float>& peaks, const float* const* channels, int numChannels,
+                           juce::int64 start, int numSamples)
+{
     forWindows (start, numSamples, [&] (size_t w, int offset, int count)
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count; ++i)
-                outputPeak[w] = std::max (outputPeak[w], std::abs (channels[ch][offset + i]));
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (channels[ch] + offset, count);
+            peaks[w] = std::max ({ peaks[w], -range.getStart(), range.getEnd() });
+        }
     });
 }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     template <typename Fn> void forWindows (juce::int64 start, int numSamples, Fn&& fn);
+    void addPeaks (std::vector<float>& peaks, const float* const* channels, int numChannels, juce::int64 start, int numSamples);
 
     double sampleRate;
     int windowSize;

@@ -11,58 +11,74 @@ namespace
     template <int bytes, bool bigEndian>
     uint64 assemble (const uint8* p) noexcept
     {
-        uint64 u = 0;
-        for (int i = 0; i < bytes; ++i)
-            u |= (uint64) p[bigEndian ? i : bytes - 1 - i] << (8 * (bytes - 1 - i));
-        return u;
+        using B = juce::ByteOrder;
+        if constexpr (bytes == 1) return p[0];
+        if constexpr (bytes == 2) return bigEndian ? B::bigEndianShort (p) : B::littleEndianShort (p);
+        if constexpr (bytes == 3) return (uint32) (bigEndian ? B::bigEndian24Bit (p) : B::littleEndian24Bit (p)) & 0xffffffu;
+        if constexpr (bytes == 4) return bigEndian ? B::bigEndianInt (p) : B::littleEndianInt (p);
+        if constexpr (bytes == 8) return bigEndian ? B::bigEndianInt64 (p) : B::littleEndianInt64 (p);
     }
 
     template <int bytes, bool bigEndian, bool isUnsigned>
-    float integerSample (const uint8* p) noexcept
+    struct IntegerSample
     {
-        auto u = (uint32) assemble<bytes, bigEndian> (p);
-        if constexpr (isUnsigned)
-            u ^= 0x80u;
-        // Left-aligned in 32 bits, then scaled as JUCE's own readers scale.
-        const auto v = (juce::int32) (u << (32 - 8 * bytes));
-        return (float) v * (1.0f / 2147483648.0f);
-    }
+        float operator() (const uint8* p) const noexcept
+        {
+            auto u = (uint32) assemble<bytes, bigEndian> (p);
+            if constexpr (isUnsigned)
+                u ^= 0x80u;
+            // Left-aligned in 32 bits, then scaled as JUCE's own readers scale.
+            const auto v = (juce::int32) (u << (32 - 8 * bytes));
+            return (float) v * (1.0f / 2147483648.0f);
+        }
+    };
 
     template <bool bigEndian>
-    float float32Sample (const uint8* p) noexcept
+    struct Float32Sample
     {
-        const auto u = (uint32) assemble<4, bigEndian> (p);
-        float f;
-        std::memcpy (&f, &u, sizeof (f));
-        return f;
-    }
+        float operator() (const uint8* p) const noexcept
+        {
+            const auto u = (uint32) assemble<4, bigEndian> (p);
+            float f;
+            std::memcpy (&f, &u, sizeof (f));
+            return f;
+        }
+    };
 
     template <bool bigEndian>
-    float float64Sample (const uint8* p) noexcept
+    struct Float64Sample
     {
-        const auto u = assemble<8, bigEndian> (p);
-        double d;
-        std::memcpy (&d, &u, sizeof (d));
-        // Out of float's range the conversion is undefined; saturate to infinity.
-        if (std::abs (d) > (double) std::numeric_limits<float>::max())
-            return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        return (float) d;
-    }
+        float operator() (const uint8* p) const noexcept
+        {
+            const auto u = assemble<8, bigEndian> (p);
+            double d;
+            std::memcpy (&d, &u, sizeof (d));
+            // Out of float's range the conversion is undefined; saturate to infinity.
+            if (std::abs (d) > (double) std::numeric_limits<float>::max())
+                return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            return (float) d;
+        }
+    };
 
-    using SampleDecoder = float (*) (const uint8*) noexcept;
-
-    template <bool bigEndian>
-    SampleDecoder decoderFor (const PcmLayout& l)
+    /** Calls fn with the decoder of the layout's sample kind, so the loop inside is compiled for each. */
+    template <bool bigEndian, typename Fn>
+    void withDecoder (const PcmLayout& l, Fn&& fn)
     {
         if (l.isFloat)
-            return l.bytesPerSample == 8 ? float64Sample<bigEndian> : float32Sample<bigEndian>;
+        {
+            if (l.bytesPerSample == 8) fn (Float64Sample<bigEndian>{});
+            else                       fn (Float32Sample<bigEndian>{});
+            return;
+        }
 
         switch (l.bytesPerSample)
         {
-            case 1:  return l.isUnsigned ? integerSample<1, bigEndian, true> : integerSample<1, bigEndian, false>;
-            case 2:  return integerSample<2, bigEndian, false>;
-            case 3:  return integerSample<3, bigEndian, false>;
-            default: return integerSample<4, bigEndian, false>;
+            case 1:  if (l.isUnsigned) fn (IntegerSample<1, bigEndian, true>{});
+                     else              fn (IntegerSample<1, bigEndian, false>{});
+                     break;
+            case 2:  fn (IntegerSample<2, bigEndian, false>{}); break;
+            case 3:  fn (IntegerSample<3, bigEndian, false>{}); break;
+            default: fn (IntegerSample<4, bigEndian, false>{}); break;
         }
     }
 }
@@ -89,8 +105,6 @@ bool PcmFileReader::readSamples (int* const* destChannels, int numDestChannels, 
         return true;
 
     const auto frameBytes = (int) layout.frameBytes();
-    const auto decode = layout.bigEndian ? decoderFor<true> (layout) : decoderFor<false> (layout);
-
     if (! input->setPosition (layout.dataStart + startSampleInFile * frameBytes))
         return false;
 
@@ -117,16 +131,22 @@ bool PcmFileReader::readSamples (int* const* destChannels, int numDestChannels, 
             return false;
         }
 
-        for (int ch = 0; ch < numDest; ++ch)
+        auto convert = [&] (auto decode)
         {
-            if (destChannels[ch] == nullptr)
-                continue;
+            for (int ch = 0; ch < numDest; ++ch)
+            {
+                if (destChannels[ch] == nullptr)
+                    continue;
 
-            auto* d = destAt (ch);
-            const auto* s = chunk.get() + (size_t) ch * (size_t) layout.bytesPerSample;
-            for (int i = 0; i < n; ++i)
-                d[i] = decode (s + (size_t) i * (size_t) frameBytes);
-        }
+                auto* d = destAt (ch);
+                const auto* s = chunk.get() + (size_t) ch * (size_t) layout.bytesPerSample;
+                for (int i = 0; i < n; ++i)
+                    d[i] = decode (s + (size_t) i * (size_t) frameBytes);
+            }
+        };
+
+        if (layout.bigEndian) withDecoder<true> (layout, convert);
+        else                  withDecoder<false> (layout, convert);
 
         startOffsetInDestBuffer += n;
         numSamples -= n;

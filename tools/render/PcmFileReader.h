@@ -16,6 +16,9 @@ public:
     /** Takes ownership of the stream. */
     PcmFileReader (juce::InputStream* source, const PcmLayout&);
 
+    /** Float samples may hold any value; integer ones stay within full scale. */
+    bool storesFloats() const noexcept { return layout.isFloat; }
+
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 

@@ -164,6 +164,8 @@ tool rf64 stereo.wav huge-rf64.wav 4611686018427387904
 head -c 100044 stereo.wav > cut.wav                       # 25000 of its 66150 frames
 tool channels many.wav 65535
 mkdir folder.wav
+mkfifo fifo.wav
+head -c 30000 mono.aiff > cut.aiff
 ogg_size=$(stat -c %s stereo.ogg)
 head -c $((ogg_size / 2)) stereo.ogg > cut.ogg
 cp stereo.ogg flipped-end.ogg
@@ -172,7 +174,7 @@ ln -s stereo.wav link-to-stereo.wav
 ln stereo.wav hard-link-to-stereo.wav
 here_name=$(basename "$work")
 # Every file's checksum and every link and folder (the plug-in's ~/.config aside).
-folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d \) -print | sort; }
+folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort; }
 export -f folder_state
 folder_state > "$meta/before"
 one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }
@@ -197,6 +199,8 @@ Ogg Vorbis flipped near its end| damaged Ogg Vorbis data | flipped-end.ogg out-e
 Ogg Vorbis cut, even accepting | cut off          | --accept-cut-off cut.ogg out-error.wav
 65535 channels                 | has 65535 channels | many.wav out-error.wav
 a folder as input              | 'folder.wav': it is a folder | folder.wav out-error.wav
+a FIFO as input                | 'fifo.wav': it is not a regular file | fifo.wav out-error.wav
+AIFF cut off                   | is cut off after 14973 of 36000 samples | cut.aiff out-error.wav
 output is the input            | cannot write 'stereo.wav': it is the input file | stereo.wav stereo.wav
 output is the input, ./        | it is the input file | stereo.wav ./stereo.wav
 output is the input, ../       | it is the input file | stereo.wav ../$here_name/stereo.wav

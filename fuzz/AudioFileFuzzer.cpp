@@ -88,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     auto& input = fixture->input;
-    if (! input.replaceWithData (data, size))
-        finding ("cannot write the input file");
+    {
+        // Not replaceWithData: it deletes the file for an empty input.
+        juce::FileOutputStream out (input);
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! out.write (data, size))
+            finding ("cannot write the input file");
+    }
 
     const auto strict = openInputAudio (input, "input", false);
     auto lenient = openInputAudio (input, "input", true);

@@ -166,6 +166,7 @@ tool channels many.wav 65535
 mkdir folder.wav
 mkfifo fifo.wav
 head -c 30000 mono.aiff > cut.aiff
+tool make fast.wav 1 768000 0.01 wav
 ogg_size=$(stat -c %s stereo.ogg)
 head -c $((ogg_size / 2)) stereo.ogg > cut.ogg
 cp stereo.ogg flipped-end.ogg
@@ -201,6 +202,7 @@ Ogg Vorbis cut, even accepting | cut off          | --accept-cut-off cut.ogg out
 a folder as input              | 'folder.wav': it is a folder | folder.wav out-error.wav
 a FIFO as input                | 'fifo.wav': it is not a regular file | fifo.wav out-error.wav
 AIFF cut off                   | is cut off after 14973 of 36000 samples | cut.aiff out-error.wav
+FLAC output at 768 kHz         | cannot write 'out-error.flac': a FLAC file cannot hold 768000 Hz audio | fast.wav out-error.flac
 output is the input            | cannot write 'stereo.wav': it is the input file | stereo.wav stereo.wav
 output is the input, ./        | it is the input file | stereo.wav ./stereo.wav
 output is the input, ../       | it is the input file | stereo.wav ../$here_name/stereo.wav

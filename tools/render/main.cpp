@@ -173,8 +173,10 @@ namespace
                 outputFormat.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
                                                       outputFormat.bitsPerSample, {}, 0));
 
+            // JUCE's FLAC writer refuses what libFLAC's streamable subset cannot hold, above all rates over 655350 Hz.
             if (writer == nullptr)
-                return fail ("cannot write '" + options.outputPath + "'");
+                return fail ("cannot write '" + options.outputPath + "': a " + outputFormat.format->getFormatName()
+                             + " cannot hold " + juce::String (sampleRate) + " Hz audio; a .wav output can");
 
             stream.release(); // the writer owns it now
 

@@ -117,12 +117,7 @@ namespace
             length = demo.getNumSamples();
             numChannels = demo.getNumChannels();
             sampleRate = 48000.0;
-            read = [&demo] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
-            {
-                for (int ch = 0; ch < dest.getNumChannels(); ++ch)
-                    dest.copyFrom (ch, 0, demo, ch, (int) start, n);
-                return true;
-            };
+            read = framesFrom (demo);
         }
         else
         {
@@ -135,10 +130,7 @@ namespace
             numChannels = (int) reader->numChannels;
             sampleRate = reader->sampleRate;
             length = reader->lengthInSamples;
-            read = [&reader] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
-            {
-                return reader->read (&dest, 0, n, start, true, true);
-            };
+            read = framesFrom (*reader);
         }
 
         const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath));

@@ -24,37 +24,6 @@ namespace
         return exitBadInput;
     }
 
-    /** The whole file, or its first maxSeconds, or nothing on failure. */
-    bool readAudio (const juce::File& file, const RenderOptions& render, std::optional<double> maxSeconds,
-                    juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
-    {
-        auto opened = openInputAudio (file, render.inputPath, render.acceptCutOff);
-        if (opened.reader == nullptr)
-        {
-            error = opened.error;
-            return false;
-        }
-
-        auto& reader = *opened.reader;
-        sampleRate = reader.sampleRate;
-        auto length = reader.lengthInSamples;
-        if (maxSeconds)
-            length = juce::jmin (length, (juce::int64) (*maxSeconds * sampleRate));
-        if (length > (juce::int64) std::numeric_limits<int>::max() / 2)
-        {
-            error = "'" + render.inputPath + "' is too long; use --seconds";
-            return false;
-        }
-
-        audio.setSize ((int) reader.numChannels, (int) length);
-        if (! reader.read (&audio, 0, (int) length, 0, true, true))
-        {
-            error = "reading '" + render.inputPath + "' failed";
-            return false;
-        }
-        return true;
-    }
-
     int run (const SnapshotOptions& options)
     {
         KT40AudioProcessor processor;
@@ -72,14 +41,18 @@ namespace
         if (juce::String error; ! configureProcessor (processor, render, error))
             return fail (error);
 
-        juce::AudioBuffer<float> audio;
+        juce::AudioBuffer<float> demo;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        FrameReader read;
+        juce::int64 length = 0;
+        int numChannels = 2;
         double sampleRate = 48000.0;
 
         if (render.demo)
         {
-            audio = makeDemoSignal (sampleRate, 20.0);
-            if (options.seconds)
-                audio.setSize (2, (int) juce::jmin ((double) audio.getNumSamples(), *options.seconds * sampleRate), true);
+            demo = makeDemoSignal (sampleRate, 20.0);
+            read = framesFrom (demo);
+            length = demo.getNumSamples();
         }
         else
         {
@@ -88,17 +61,35 @@ namespace
             if (namesSameFile (output, input))
                 return fail ("cannot write '" + render.outputPath + "': it is the input file");
 
-            juce::String error;
-            if (! readAudio (input, render, options.seconds, audio, sampleRate, error))
-                return fail (error);
+            auto opened = openInputAudio (input, render.inputPath, render.acceptCutOff);
+            if (opened.reader == nullptr)
+                return fail (opened.error);
+
+            reader = std::move (opened.reader);
+            read = framesFrom (*reader);
+            length = reader->lengthInSamples;
+            numChannels = (int) reader->numChannels;
+            sampleRate = reader->sampleRate;
         }
+
+        if (options.seconds)
+            length = juce::jmin (length, (juce::int64) (*options.seconds * sampleRate));
 
         const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (render.outputPath);
         if (! output.getParentDirectory().isDirectory() || output.isDirectory())
             return fail ("cannot write '" + render.outputPath + "'");
 
         MeterReadings readings;
-        const auto image = snapshotAfterPlaying (processor, audio, sampleRate, render.blockSize, options.scale, readings);
+        auto readFailed = false;
+        const auto readOrNote = [&] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+        {
+            readFailed = ! read (dest, start, n);
+            return ! readFailed;
+        };
+        const auto image = snapshotAfterPlaying (processor, readOrNote, length, numChannels, sampleRate,
+                                                 render.blockSize, options.scale, readings);
+        if (readFailed)
+            return fail ("reading '" + render.inputPath + "' failed");
         if (! image.isValid())
             return fail ("the editor could not be painted");
 

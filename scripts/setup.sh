@@ -15,6 +15,7 @@ packages=(
     clang libclang-rt-14-dev                 # libFuzzer and sanitizers for scripts/fuzz.sh
     flac vorbis-tools                        # reference FLAC and Ogg Vorbis coders for the renderer test
     lintian                                  # checks the Debian package in its test
+    time                                     # peak memory in benchmarks/render_memory.sh
 )
 
 as_root=()

@@ -5,7 +5,8 @@ render=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+meta=$(mktemp -d)   # messages and folder listings, outside the folder they describe
+trap 'rm -rf "$work" "$meta"' EXIT
 cd "$work"
 # The plug-in keeps presets and settings under ~/.config; keep them in here.
 export HOME=$work
@@ -109,7 +110,6 @@ expect_error "missing input"      missing.wav out-error.wav
 expect_error "not audio"          notaudio.wav out-error.wav
 expect_error "three channels"     three.wav out-error.wav
 expect_error "flac without audio" header-only.flac out-error.wav
-expect_error "flac cut short"     cut.flac out-error.wav
 expect_error "flac damaged"       damaged.flac out-error.flac
 expect_error "ogg damaged"        damaged.ogg out-error.wav
 expect_error "output neither wav nor flac" stereo.wav out-error.ogg
@@ -130,6 +130,119 @@ expect_error "missing preset"     --preset missing.kt40comp stereo.wav out-error
 expect_error "preset needs a name" stereo.wav out-error.wav --preset
 "$render" missing.wav existing.wav 2> /dev/null
 check "an existing output survives a failed render" equals "$(cat existing.wav)" keep
+
+# Inputs by content whatever their names, and unusual WAV and AIFF headers.
+# Each renders the same samples as the plain file it was made from.
+tool make mono.aifc 1 48000 0.75 aiff                     # Python writes AIFF-C for any name but .aiff
+cp mono.aiff mono-no-extension
+cp stereo.wav wav-named.flac
+cp stereo.flac flac-named.wav
+tool rf64 stereo.wav stereo-rf64.wav
+tool bits bits12.wav 12 2 44100 0.25
+tool bits bits20.wav 20 1 48000 0.25
+"$render" --bypass mono.aiff out-aiff.wav > /dev/null
+"$render" --bypass stereo.wav out-wav.wav > /dev/null
+while read -r what input reference; do
+    check "$what renders" "$render" --bypass "$input" out-same.wav
+    check "$what: the same samples" cmp -s out-same.wav "$reference"
+done <<'EOF'
+AIFF-C                  mono.aifc           out-aiff.wav
+AIFF-without-extension  mono-no-extension   out-aiff.wav
+WAV-named-.flac         wav-named.flac      out-wav.wav
+FLAC-named-.wav         flac-named.wav      out-wav.wav
+RF64                    stereo-rf64.wav     out-wav.wav
+EOF
+for bits in 12 20; do
+    check "$bits-bit WAV renders" "$render" --bypass bits$bits.wav out-bits.wav
+    check "$bits-bit WAV: its values in their containers, not silence" equals "$(tool maxdiff bits$bits.wav out-bits.wav)" 0
+done
+
+# Hostile inputs and outputs: one line naming the cause, status 2, and the
+# folder exactly as before (no output, no hidden .part file, inputs untouched).
+tool claim stereo.wav huge.wav 4294967295
+tool rf64 stereo.wav huge-rf64.wav 4611686018427387904
+head -c 100044 stereo.wav > cut.wav                       # 25000 of its 66150 frames
+tool channels many.wav 65535
+mkdir folder.wav
+mkfifo fifo.wav
+head -c 30000 mono.aiff > cut.aiff
+tool make fast.wav 1 768000 0.01 wav
+ogg_size=$(stat -c %s stereo.ogg)
+head -c $((ogg_size / 2)) stereo.ogg > cut.ogg
+cp stereo.ogg flipped-end.ogg
+printf '\x5a' | dd of=flipped-end.ogg bs=1 seek=$((ogg_size - 100)) conv=notrunc status=none
+ln -s stereo.wav link-to-stereo.wav
+ln stereo.wav hard-link-to-stereo.wav
+here_name=$(basename "$work")
+# Every file's checksum and every link and folder (the plug-in's ~/.config aside).
+folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort; }
+export -f folder_state
+folder_state > "$meta/before"
+one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }
+refused() { # description, message fragment, command...
+    local what=$1 fragment=$2; shift 2
+    "$@" > /dev/null 2> "$meta/err"
+    local status=$?
+    check "$what: exit status 2" equals "$status" 2
+    check "$what: one line naming the cause" one_line_with "$fragment" "$meta/err"
+    check "$what: nothing written, nothing left, inputs untouched" bash -c 'diff <(folder_state) "$1"' _ "$meta/before"
+}
+while IFS='|' read -r what fragment args; do
+    [ -n "$what" ] || continue
+    # shellcheck disable=SC2086  # the arguments hold no spaces
+    refused "$(echo $what)" "$(echo $fragment)" "$render" $args
+done <<EOF
+WAV claiming 4 GB              | is cut off after 66150 of 1073741823 samples | huge.wav out-error.wav
+RF64 claiming 4 EB             | is cut off after 66150 of 1152921504606846976 samples | huge-rf64.wav out-error.wav
+data chunk longer than the file| is cut off after 25000 of 66150 samples; --accept-cut-off | cut.wav out-error.wav
+Ogg Vorbis cut in half         | cut off          | cut.ogg out-error.wav
+Ogg Vorbis flipped near its end| damaged Ogg Vorbis data | flipped-end.ogg out-error.wav
+Ogg Vorbis cut, even accepting | cut off          | --accept-cut-off cut.ogg out-error.wav
+65535 channels                 | has 65535 channels | many.wav out-error.wav
+a folder as input              | 'folder.wav': it is a folder | folder.wav out-error.wav
+a FIFO as input                | 'fifo.wav': it is not a regular file | fifo.wav out-error.wav
+AIFF cut off                   | is cut off after 14973 of 36000 samples | cut.aiff out-error.wav
+FLAC output at 768 kHz         | cannot write 'out-error.flac': a FLAC file cannot hold 768000 Hz audio | fast.wav out-error.flac
+output is the input            | cannot write 'stereo.wav': it is the input file | stereo.wav stereo.wav
+output is the input, ./        | it is the input file | stereo.wav ./stereo.wav
+output is the input, ../       | it is the input file | stereo.wav ../$here_name/stereo.wav
+output links to the input      | it is the input file | stereo.wav link-to-stereo.wav
+output is a hard link to it    | it is the input file | stereo.wav hard-link-to-stereo.wav
+plot is the input              | the plot 'stereo.wav': it is the input file | --plot stereo.wav stereo.wav out-error.wav
+plot is the output             | the plot 'out-error.wav': it is the output file | --plot out-error.wav stereo.wav out-error.wav
+plot is the output, ./         | it is the output file | --plot ./out-error.wav stereo.wav out-error.wav
+plot links to the input        | it is the input file | --plot link-to-stereo.wav stereo.wav out-error.wav
+EOF
+refused "a file size limit while writing" "cannot write 'out-error.wav': file too large" \
+    bash -c "ulimit -f 64; exec '$render' stereo.wav out-error.wav"
+refused "FLAC cut short" "is cut off after" "$render" cut.flac out-error.wav
+
+# A cut-off file renders, when asked, exactly as far as it goes: never padded.
+while read -r what input frames; do
+    check "$what renders with --accept-cut-off" "$render" --accept-cut-off --bypass "$input" out-cut.wav
+    check "$what: only what is there" equals "$(tool info out-cut.wav | cut -d' ' -f5)" "$frames"
+    check "$what: the samples of the start" equals "$(tool prefixdiff stereo.wav out-cut.wav)" 0
+done <<EOF
+cut-off-WAV        cut.wav        25000
+WAV-claiming-4-GB  huge.wav       66150
+RF64-claiming-4-EB huge-rf64.wav  66150
+cut-off-FLAC       cut.flac       $(flac -s -d -f -o - cut.flac 2>/dev/null | wc -c | awk '{ print int(($1 - 44) / 4) }')
+EOF
+
+# SIGINT, SIGTERM or SIGHUP in the middle of a render leave nothing behind.
+# Python starts it with SIGINT at its default; a background job of bash ignores it.
+tool long long.wav 120
+for signal in INT TERM HUP; do
+    python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+        "$render" --block 1 --thd 100 long.wav out-signal.wav > /dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do ls .out-signal.wav.part-* > /dev/null 2>&1 && break; sleep 0.05; done
+    check "SIG$signal: caught while the hidden file is written" bash -c 'ls .out-signal.wav.part-* > /dev/null 2>&1'
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    check "SIG$signal: the render dies of it" equals "$?" "$((128 + $(kill -l "$signal")))"
+    check "SIG$signal: no output and no hidden file" bash -c '! ls out-signal.wav .out-signal.wav.part-* 2> /dev/null | grep -q .'
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

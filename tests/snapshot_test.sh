@@ -46,7 +46,25 @@ flac -s -o tone.flac tone.wav && head -c 6000 tone.flac > cut.flac
 "$snapshot" cut.flac cut.png 2> cut.txt
 check "a cut-off FLAC is refused" equals "$?" 2
 check "nothing painted from it" test ! -e cut.png
-check "the refusal names the damage" grep -q "FLAC" cut.txt
+check "the refusal names the damage" grep -q "is cut off after" cut.txt
+
+# The renderer's input checks: a folder, a cut-off WAV (played when asked, as
+# far as it goes), the picture naming the input.
+head -c 60000 tone.wav > cut.wav
+mkdir folder.wav
+while IFS='|' read -r what fragment args; do
+    # shellcheck disable=SC2086  # the arguments hold no spaces
+    "$snapshot" $args > /dev/null 2> refused.txt
+    check "$what: refused" equals "$?" 2
+    check "$what: the cause named" grep -qF "$fragment" refused.txt
+done <<'EOF'
+a folder as input|it is a folder|folder.wav out.png
+a cut-off WAV|is cut off after 14989 of 48000 samples|cut.wav out.png
+the picture is the input|it is the input file|tone.wav tone.wav
+EOF
+check "nothing painted from them" test ! -e out.png
+check "the input survives" equals "$(head -c 4 tone.wav)" RIFF
+check "a cut-off WAV plays with --accept-cut-off" "$snapshot" --accept-cut-off cut.wav accepted.png
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

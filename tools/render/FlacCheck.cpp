@@ -8,21 +8,28 @@ namespace
 {
     struct Scan
     {
-        FLAC__uint64 announced = 0, decoded = 0;
-        bool damaged = false;
+        FLAC__uint64 announced = 0, decoded = 0, lastFrameEnd = 0;
+        unsigned int maxFrameBytes = 0;
+        bool damaged = false, decodedAfterDamage = false;
     };
 
-    FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                                            const FLAC__int32* const[], void* scan)
+    FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder* decoder, const FLAC__Frame* frame,
+                                            const FLAC__int32* const[], void* data)
     {
-        static_cast<Scan*> (scan)->decoded += frame->header.blocksize;
+        auto& scan = *static_cast<Scan*> (data);
+        scan.decoded += frame->header.blocksize;
+        scan.decodedAfterDamage = scan.damaged;
+        FLAC__stream_decoder_get_decode_position (decoder, &scan.lastFrameEnd);
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
     void onMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* scan)
     {
         if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
+        {
             static_cast<Scan*> (scan)->announced = metadata->data.stream_info.total_samples;
+            static_cast<Scan*> (scan)->maxFrameBytes = metadata->data.stream_info.max_framesize;
+        }
     }
 
     void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* scan)
@@ -36,32 +43,55 @@ namespace
     };
 }
 
-juce::String findFlacDamage (const juce::File& flac)
+StreamDamage findFlacDamage (const juce::File& flac)
 {
+    StreamDamage result;
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder (FLAC__stream_decoder_new());
     if (decoder == nullptr)
-        return "out of memory";
+    {
+        result.problem = "out of memory";
+        return result;
+    }
 
     Scan scan;
     FLAC__stream_decoder_set_md5_checking (decoder.get(), true);
 
     if (FLAC__stream_decoder_init_file (decoder.get(), flac.getFullPathName().toRawUTF8(),
                                         onFrame, onMetadata, onError, &scan) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        return "cannot open it";
+    {
+        result.problem = "cannot open it";
+        return result;
+    }
 
     const auto decodedToEnd = FLAC__stream_decoder_process_until_end_of_stream (decoder.get()) != 0;
     // finish() is where the decoder compares the MD5 signature.
     const auto signatureMatches = FLAC__stream_decoder_finish (decoder.get()) != 0;
 
-    if (! decodedToEnd || scan.damaged)
-        return "damaged FLAC data";
+    result.intactFrames = (juce::int64) scan.decoded;
+    const auto missing = scan.announced != 0 && scan.decoded < scan.announced;
+    // A file that stops inside its last frame: nothing but that one partial frame after good ones.
+    const auto tail = (FLAC__uint64) juce::jmax ((juce::int64) 0, flac.getSize() - (juce::int64) scan.lastFrameEnd);
+    const auto endsInsideAFrame = tail < (scan.maxFrameBytes > 0 ? scan.maxFrameBytes : (1u << 20));
 
-    if (scan.announced != 0 && scan.decoded != scan.announced)
-        return "the FLAC stream ends after " + juce::String ((juce::int64) scan.decoded) + " of "
-               + juce::String ((juce::int64) scan.announced) + " samples";
+    if (missing && ! scan.decodedAfterDamage && (! scan.damaged || endsInsideAFrame))
+    {
+        result.problem = "it is cut off after " + juce::String ((juce::int64) scan.decoded) + " of "
+                         + juce::String ((juce::int64) scan.announced) + " samples";
+        result.cutOff = true;
+    }
+    else if (! decodedToEnd || scan.damaged)
+    {
+        result.problem = "damaged FLAC data";
+    }
+    else if (scan.announced != 0 && scan.decoded != scan.announced)
+    {
+        result.problem = "the FLAC stream ends after " + juce::String ((juce::int64) scan.decoded) + " of "
+                         + juce::String ((juce::int64) scan.announced) + " samples";
+    }
+    else if (! signatureMatches)
+    {
+        result.problem = "the decoded FLAC audio does not match its MD5 signature";
+    }
 
-    if (! signatureMatches)
-        return "the decoded FLAC audio does not match its MD5 signature";
-
-    return {};
+    return result;
 }

@@ -209,11 +209,8 @@ juce::Image drawLevelPlot (const LevelTrace& trace, const PlotSettings& settings
     return image;
 }
 
-bool writeLevelPlot (const LevelTrace& trace, const PlotSettings& settings, const juce::File& png)
+bool writeLevelPlot (const LevelTrace& trace, const PlotSettings& settings, juce::OutputStream& png)
 {
-    const auto image = drawLevelPlot (trace, settings);
-    png.deleteFile();
-    juce::FileOutputStream out (png);
     juce::PNGImageFormat format;
-    return out.openedOk() && format.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
+    return format.writeImageToStream (drawLevelPlot (trace, settings), png);
 }

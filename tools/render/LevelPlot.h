@@ -19,5 +19,5 @@ struct PlotSettings
 /** Levels and gain reduction over time beside the static transfer curve. */
 juce::Image drawLevelPlot (const LevelTrace&, const PlotSettings&);
 
-/** Draws the plot and writes it as PNG; false if the file cannot be written. */
-bool writeLevelPlot (const LevelTrace&, const PlotSettings&, const juce::File& png);
+/** Draws the plot and writes it as PNG; false if the stream fails. */
+bool writeLevelPlot (const LevelTrace&, const PlotSettings&, juce::OutputStream& png);

@@ -1,5 +1,7 @@
 #include "LevelTrace.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace
@@ -7,12 +9,24 @@ namespace
     float toDb (float peak) { return peak > 0.0f ? 20.0f * std::log10 (peak) : -200.0f; }
 }
 
+namespace
+{
+    /** 1 ms, or a whole number of milliseconds once that would take more than maxWindows. */
+    int windowSizeFor (double rate, juce::int64 length)
+    {
+        const auto millisecond = (juce::int64) juce::jmax (1, (int) (rate / 1000.0));
+        const auto windows = (juce::int64) (length + millisecond - 1) / millisecond;
+        const auto perWindow = juce::jmax ((juce::int64) 1, (windows + LevelTrace::maxWindows - 1) / LevelTrace::maxWindows);
+        return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max() / 2, millisecond * perWindow);
+    }
+}
+
 LevelTrace::LevelTrace (double rate, juce::int64 lengthInFrames)
     : sampleRate (rate),
-      windowSize (juce::jmax (1, (int) (rate / 1000.0))),   // 1 ms
-      length (lengthInFrames)
+      windowSize (windowSizeFor (rate, juce::jmax ((juce::int64) 0, lengthInFrames))),
+      length (juce::jmax ((juce::int64) 0, lengthInFrames))
 {
-    const auto windows = (size_t) ((lengthInFrames + windowSize - 1) / windowSize);
+    const auto windows = (size_t) ((length + windowSize - 1) / windowSize);
     inputPeak.assign (windows, 0.0f);
     outputPeak.assign (windows, 0.0f);
     reduction.assign (windows, 0.0f);
@@ -37,21 +51,24 @@ void LevelTrace::forWindows (juce::int64 start, int numSamples, Fn&& fn)
 
 void LevelTrace::addInput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
 {
-    forWindows (start, numSamples, [&] (size_t w, int offset, int count)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count; ++i)
-                inputPeak[w] = std::max (inputPeak[w], std::abs (channels[ch][offset + i]));
-    });
+    addPeaks (inputPeak, channels, numChannels, start, numSamples);
 }
 
 void LevelTrace::addOutput (const float* const* channels, int numChannels, juce::int64 start, int numSamples)
 {
+    addPeaks (outputPeak, channels, numChannels, start, numSamples);
+}
+
+void LevelTrace::addPeaks (std::vector<float>& peaks, const float* const* channels, int numChannels,
+                           juce::int64 start, int numSamples)
+{
     forWindows (start, numSamples, [&] (size_t w, int offset, int count)
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count; ++i)
-                outputPeak[w] = std::max (outputPeak[w], std::abs (channels[ch][offset + i]));
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (channels[ch] + offset, count);
+            peaks[w] = std::max ({ peaks[w], -range.getStart(), range.getEnd() });
+        }
     });
 }
 

@@ -5,10 +5,13 @@
 #include <vector>
 
 /** Levels over time in short windows: input and output peaks and the largest
-    gain reduction, for the report and the plot. */
+    gain reduction, for the report and the plot. Windows last 1 ms, longer
+    for inputs over about a minute, so the memory does not grow with the length. */
 class LevelTrace
 {
 public:
+    static constexpr juce::int64 maxWindows = 1 << 16;
+
     LevelTrace (double sampleRate, juce::int64 lengthInFrames);
 
     /** Peaks of input frames [start, start + n) over all channels. */
@@ -29,6 +32,7 @@ public:
 
 private:
     template <typename Fn> void forWindows (juce::int64 start, int numSamples, Fn&& fn);
+    void addPeaks (std::vector<float>& peaks, const float* const* channels, int numChannels, juce::int64 start, int numSamples);
 
     double sampleRate;
     int windowSize;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "StreamDamage.h"
 
-/** Decodes a whole Ogg Vorbis file: no page missing or damaged, as many
-    samples as the stream's last page announces. JUCE's reader fills a gap
-    with silence instead of failing, so the renderer checks first. Returns
-    what is wrong, or an empty string when the file decodes cleanly. */
-juce::String findOggVorbisDamage (const juce::File& ogg);
+/** Checks every Ogg page's checksum and that each stream reaches its
+    end-of-stream page, then decodes it all: no gap, as many samples as the
+    last page announces. */
+StreamDamage findOggVorbisDamage (const juce::File& ogg);

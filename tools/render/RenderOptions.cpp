@@ -58,6 +58,8 @@ juce::String renderUsage()
            "  --bypass             switch the plug-in's Bypass on\n"
            "  --block N            samples per processing block, 1 or more (default 512)\n"
            "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
+           "  --accept-cut-off     render an input that stops before its announced end\n"
+           "                       (a cut-off download) as far as it goes\n"
            "  --help               show this text\n";
 }
 
@@ -103,6 +105,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
 
         if (arg == "--bypass")     { options.bypass = true; continue; }
+        if (arg == "--accept-cut-off") { options.acceptCutOff = true; continue; }
 
         if (arg == "--mode")
         {

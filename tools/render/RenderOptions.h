@@ -17,6 +17,8 @@ struct RenderOptions
     std::optional<float> inputGainDb, makeupDb, thresholdDb, thdPercent;
     std::optional<bool> limitMode;
     bool bypass = false;
+    /** Render a file that stops before its announced end, as far as it goes. */
+    bool acceptCutOff = false;
     int blockSize = 512;
 };
 

@@ -24,6 +24,24 @@ double LevelStats::rms() const noexcept
     return count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0;
 }
 
+FrameReader framesFrom (const juce::AudioBuffer<float>& audio)
+{
+    return [&audio] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+    {
+        for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+            dest.copyFrom (ch, 0, audio, ch, (int) start, n);
+        return true;
+    };
+}
+
+FrameReader framesFrom (juce::AudioFormatReader& reader)
+{
+    return [&reader] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+    {
+        return reader.read (&dest, 0, n, start, true, true);
+    };
+}
+
 void applyRenderOptions (KT40AudioProcessor& processor, const RenderOptions& options)
 {
     auto setReal = [&] (const juce::String& id, float realValue)

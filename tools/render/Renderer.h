@@ -30,6 +30,11 @@ struct RenderResult
 /** Reads numSamples frames starting at a frame index into the buffer's first numSamples samples. */
 using FrameReader = std::function<bool (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples)>;
 
+/** Frames from a buffer in memory (the demo), which must outlive the reader. */
+FrameReader framesFrom (const juce::AudioBuffer<float>&);
+/** Frames from an audio file's reader, which must outlive the frame reader; false when a read fails. */
+FrameReader framesFrom (juce::AudioFormatReader&);
+
 /** Sets the processor's parameters from the options, as a host would. */
 void applyRenderOptions (KT40AudioProcessor&, const RenderOptions&);
 

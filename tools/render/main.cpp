@@ -1,11 +1,13 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
+#include "FileIdentity.h"
 #include "FlacCheck.h"
+#include "InputAudio.h"
 #include "LevelPlot.h"
-#include "InputDamage.h"
 #include "OutputFormat.h"
 #include "PresetSelection.h"
 #include "Renderer.h"
+#include "TempOutputFile.h"
 
 #include "product/KT40AudioProcessor.h"
 #include "product/ParameterIds.h"
@@ -67,26 +69,23 @@ namespace
         return settings;
     }
 
-    /** Writes into a hidden sibling and renames it over the output only once
-        everything succeeded, so a failed render never leaves a partial file. */
-    class ScopedTempOutput
+    /** An output that names the input or the other output would destroy what it names. */
+    juce::String findClash (const juce::File& input, const juce::File& output, const juce::File& plot,
+                            const RenderOptions& options)
     {
-    public:
-        explicit ScopedTempOutput (const juce::File& target)
-            : output (target),
-              temp (target.getSiblingFile ("." + target.getFileName() + ".part-"
-                                           + juce::String::toHexString (juce::Random().nextInt64())))
-        {
-        }
+        const auto hasInput = input != juce::File();
+        if (hasInput && namesSameFile (output, input))
+            return "cannot write '" + options.outputPath + "': it is the input file";
 
-        ~ScopedTempOutput() { temp.deleteFile(); }
+        if (plot == juce::File())
+            return {};
 
-        const juce::File& file() const { return temp; }
-        bool commit() { return temp.moveFileTo (output); }
-
-    private:
-        juce::File output, temp;
-    };
+        if (hasInput && namesSameFile (plot, input))
+            return "cannot write the plot '" + options.plotPath + "': it is the input file";
+        if (namesSameFile (plot, output))
+            return "cannot write the plot '" + options.plotPath + "': it is the output file";
+        return {};
+    }
 
     int run (const RenderOptions& options)
     {
@@ -104,12 +103,10 @@ namespace
         if (juce::String error; ! configureProcessor (processor, options, error))
             return fail (error);
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::AudioBuffer<float> demo;
         FrameReader read;
+        juce::File input;
         juce::int64 length = 0;
         int numChannels = 0;
         double sampleRate = 0.0;
@@ -120,43 +117,20 @@ namespace
             length = demo.getNumSamples();
             numChannels = demo.getNumChannels();
             sampleRate = 48000.0;
-            read = [&demo] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
-            {
-                for (int ch = 0; ch < dest.getNumChannels(); ++ch)
-                    dest.copyFrom (ch, 0, demo, ch, (int) start, n);
-                return true;
-            };
+            read = framesFrom (demo);
         }
         else
         {
-            const juce::File input (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
+            input = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath);
+            auto opened = openInputAudio (input, options.inputPath, options.acceptCutOff);
+            if (opened.reader == nullptr)
+                return fail (opened.error);
 
-            if (! input.existsAsFile())
-                return fail ("cannot read '" + options.inputPath + "': no such file");
-
-            reader.reset (formats.createReaderFor (input));
-
-            if (reader == nullptr)
-                return fail ("cannot read '" + options.inputPath + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file");
-
-            const auto damage = findInputDamage (*reader, input);
-            if (damage.isNotEmpty())
-                return fail ("cannot read '" + options.inputPath + "': " + damage);
-
+            reader = std::move (opened.reader);
             numChannels = (int) reader->numChannels;
-            if (numChannels != 1 && numChannels != 2)
-                return fail ("'" + options.inputPath + "' has " + juce::String (numChannels)
-                             + " channels; only mono and stereo are supported");
-
             sampleRate = reader->sampleRate;
-            if (! (sampleRate >= 1000.0 && sampleRate <= 768000.0))
-                return fail ("'" + options.inputPath + "' has an unsupported sample rate");
-
             length = reader->lengthInSamples;
-            read = [&reader] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
-            {
-                return reader->read (&dest, 0, n, start, true, true);
-            };
+            read = framesFrom (*reader);
         }
 
         const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath));
@@ -176,20 +150,25 @@ namespace
         if (plot != juce::File() && (! plot.getParentDirectory().isDirectory() || plot.isDirectory()))
             return fail ("cannot write the plot '" + options.plotPath + "'");
 
-        ScopedTempOutput temp (output);
+        if (const auto clash = findClash (input, output, plot, options); clash.isNotEmpty())
+            return fail (clash);
+
+        TempOutputFile temp (output);
         RenderResult result;
 
         {
-            auto stream = temp.file().createOutputStream();
+            auto stream = temp.createStream();
             if (stream == nullptr)
-                return fail ("cannot write '" + options.outputPath + "'");
+                return fail ("cannot write '" + options.outputPath + "': " + temp.error());
 
             std::unique_ptr<juce::AudioFormatWriter> writer (
                 outputFormat.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
                                                       outputFormat.bitsPerSample, {}, 0));
 
+            // JUCE's FLAC writer refuses what libFLAC's streamable subset cannot hold, above all rates over 655350 Hz.
             if (writer == nullptr)
-                return fail ("cannot write '" + options.outputPath + "'");
+                return fail ("cannot write '" + options.outputPath + "': a " + outputFormat.format->getFormatName()
+                             + " cannot hold " + juce::String (sampleRate) + " Hz audio; a .wav output can");
 
             stream.release(); // the writer owns it now
 
@@ -207,31 +186,40 @@ namespace
                 }
             };
 
-            if (! renderThroughProcessor (processor, read, length, numChannels, sampleRate,
-                                          options.blockSize, *writer, result, progress))
-                return fail ("rendering '" + (options.demo ? juce::String ("demo") : options.inputPath) + "' failed");
+            const auto rendered = renderThroughProcessor (processor, read, length, numChannels, sampleRate,
+                                                          options.blockSize, *writer, result, progress);
 
-            // JUCE's FLAC writer completes its stream only when deleted and
-            // reports no error then, so a FLAC output is read back instead.
+            // JUCE's FLAC writer completes its stream only when deleted; the stream keeps any error.
             const auto isFlac = writer->getFormatName() == juce::FlacAudioFormat().getFormatName();
-            if (! isFlac && ! writer->flush())
-                return fail ("cannot write '" + options.outputPath + "'");
-
+            const auto flushed = isFlac || writer->flush();
             writer.reset();
-            if (isFlac && findFlacDamage (temp.file()).isNotEmpty())
+
+            if (temp.error().isNotEmpty())
+                return fail ("cannot write '" + options.outputPath + "': " + temp.error());
+            if (! rendered)
+                return fail (options.demo ? juce::String ("rendering the demo failed")
+                                          : "reading '" + options.inputPath + "' failed");
+            if (! flushed || (isFlac && findFlacDamage (temp.file()).problem.isNotEmpty()))
                 return fail ("cannot write '" + options.outputPath + "'");
         }
 
         if (plot != juce::File())
         {
-            ScopedTempOutput tempPlot (plot);
-            const auto source = options.demo ? juce::String ("built-in demo") : juce::File (options.inputPath).getFileName();
-            if (! writeLevelPlot (*result.trace, plotSettingsFor (processor, source, sampleRate), tempPlot.file()) || ! tempPlot.commit())
-                return fail ("cannot write the plot '" + options.plotPath + "'");
+            TempOutputFile tempPlot (plot);
+            auto drawn = false;
+            if (auto stream = tempPlot.createStream())
+            {
+                const auto source = options.demo ? juce::String ("built-in demo") : juce::File (options.inputPath).getFileName();
+                drawn = writeLevelPlot (*result.trace, plotSettingsFor (processor, source, sampleRate), *stream);
+            }
+
+            if (! drawn || ! tempPlot.commit())
+                return fail ("cannot write the plot '" + options.plotPath + "'"
+                             + (tempPlot.error().isNotEmpty() ? ": " + tempPlot.error() : juce::String()));
         }
 
         if (! temp.commit())
-            return fail ("cannot write '" + options.outputPath + "'");
+            return fail ("cannot write '" + options.outputPath + "': " + temp.error());
 
         std::printf ("input          %s (%d Hz, %d ch, %.2f s)\n",
                      options.demo ? "built-in demo" : options.inputPath.toRawUTF8(),
@@ -268,6 +256,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    removeTempOutputsOnSignals();
     juce::ScopedJuceInitialiser_GUI juce;
     return run (*options);
 }

@@ -6,10 +6,9 @@
 #include "product/ui/MainUI.h"
 #include "product/ui/PanelLayout.h"
 
-juce::Image snapshotAfterPlaying (KT40AudioProcessor& processor, const juce::AudioBuffer<float>& audio, double sampleRate,
-                                  int blockSize, double scale, MeterReadings& readings)
+juce::Image snapshotAfterPlaying (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length, int numChannels,
+                                  double sampleRate, int blockSize, double scale, MeterReadings& readings)
 {
-    const auto numChannels = juce::jlimit (1, 2, audio.getNumChannels());
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -44,12 +43,12 @@ juce::Image snapshotAfterPlaying (KT40AudioProcessor& processor, const juce::Aud
     juce::MidiBuffer midi;
     int sinceRefresh = 0;
 
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    for (juce::int64 start = 0; start < length; start += blockSize)
     {
-        const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
+        const auto n = (int) juce::jmin ((juce::int64) blockSize, length - start);
         block.setSize (numChannels, n, false, false, true);
-        for (int ch = 0; ch < numChannels; ++ch)
-            block.copyFrom (ch, 0, audio, ch, start, n);
+        if (! read (block, start, n))
+            return {};
 
         processor.processBlock (block, midi);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "tools/render/Renderer.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class KT40AudioProcessor;
@@ -12,10 +13,11 @@ struct MeterReadings
 };
 
 /**
-    Opens the processor's editor at the given scale, plays the audio through
-    the processor in blocks as a host would and paints the editor. The meters
-    are fed 24 times per second of audio, as their timers would be in real
-    time, so the same input always gives the same picture. Message thread.
+    Opens the processor's editor at the given scale, plays length frames
+    through the processor in blocks as a host would, read as they are needed,
+    and paints the editor. The meters are fed 24 times per second of audio, as
+    their timers would be in real time, so the same input always gives the same
+    picture. No picture when a read fails. Message thread.
 */
-juce::Image snapshotAfterPlaying (KT40AudioProcessor&, const juce::AudioBuffer<float>& audio, double sampleRate,
-                                  int blockSize, double scale, MeterReadings& readings);
+juce::Image snapshotAfterPlaying (KT40AudioProcessor&, const FrameReader& read, juce::int64 length, int numChannels,
+                                  double sampleRate, int blockSize, double scale, MeterReadings& readings);

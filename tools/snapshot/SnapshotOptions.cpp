@@ -15,7 +15,8 @@ juce::String snapshotUsage()
            "  --scale S            the editor's scale, 1/3 to 1 (default 1: 1600 x 665)\n"
            "  --seconds T          play only the first T seconds (0 leaves the meters empty)\n"
            "  --demo, --preset, --input-gain, --makeup, --threshold, --thd, --mode,\n"
-           "  --bypass, --block    as for kt40-render (see kt40-render --help)\n"
+           "  --bypass, --block,\n"
+           "  --accept-cut-off     as for kt40-render (see kt40-render --help)\n"
            "  --help               show this text\n";
 }
 

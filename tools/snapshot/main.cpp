@@ -5,11 +5,11 @@
 
 #include "product/KT40AudioProcessor.h"
 #include "tools/DemoSignal.h"
-#include "tools/render/InputDamage.h"
+#include "tools/render/FileIdentity.h"
+#include "tools/render/InputAudio.h"
 #include "tools/render/PresetSelection.h"
 #include "tools/render/Renderer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -22,46 +22,6 @@ namespace
     {
         std::fprintf (stderr, "kt40-snapshot: %s\n", message.toRawUTF8());
         return exitBadInput;
-    }
-
-    /** The whole file, or its first maxSeconds, or nothing on failure. */
-    bool readAudio (const juce::File& file, std::optional<double> maxSeconds, juce::AudioBuffer<float>& audio,
-                    double& sampleRate, juce::String& error)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr)
-        {
-            error = "cannot read '" + file.getFullPathName() + "': not a readable WAV, AIFF, FLAC or Ogg Vorbis file";
-            return false;
-        }
-
-        if (const auto damage = findInputDamage (*reader, file); damage.isNotEmpty())
-        {
-            error = "cannot read '" + file.getFullPathName() + "': " + damage;
-            return false;
-        }
-
-        sampleRate = reader->sampleRate;
-        if (reader->numChannels < 1 || reader->numChannels > 2 || ! (sampleRate >= 1000.0 && sampleRate <= 768000.0))
-        {
-            error = "'" + file.getFullPathName() + "' must be mono or stereo at a sample rate the plug-in supports";
-            return false;
-        }
-
-        auto length = reader->lengthInSamples;
-        if (maxSeconds)
-            length = juce::jmin (length, (juce::int64) (*maxSeconds * sampleRate));
-        if (length > (juce::int64) std::numeric_limits<int>::max() / 2)
-        {
-            error = "'" + file.getFullPathName() + "' is too long; use --seconds";
-            return false;
-        }
-
-        audio.setSize ((int) reader->numChannels, (int) length);
-        return reader->read (&audio, 0, (int) length, 0, true, true);
     }
 
     int run (const SnapshotOptions& options)
@@ -81,31 +41,55 @@ namespace
         if (juce::String error; ! configureProcessor (processor, render, error))
             return fail (error);
 
-        juce::AudioBuffer<float> audio;
+        juce::AudioBuffer<float> demo;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        FrameReader read;
+        juce::int64 length = 0;
+        int numChannels = 2;
         double sampleRate = 48000.0;
 
         if (render.demo)
         {
-            audio = makeDemoSignal (sampleRate, 20.0);
-            if (options.seconds)
-                audio.setSize (2, (int) juce::jmin ((double) audio.getNumSamples(), *options.seconds * sampleRate), true);
+            demo = makeDemoSignal (sampleRate, 20.0);
+            read = framesFrom (demo);
+            length = demo.getNumSamples();
         }
         else
         {
             const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (render.inputPath);
-            juce::String error;
-            if (! input.existsAsFile())
-                return fail ("cannot read '" + render.inputPath + "': no such file");
-            if (! readAudio (input, options.seconds, audio, sampleRate, error))
-                return fail (error);
+            const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (render.outputPath);
+            if (namesSameFile (output, input))
+                return fail ("cannot write '" + render.outputPath + "': it is the input file");
+
+            auto opened = openInputAudio (input, render.inputPath, render.acceptCutOff);
+            if (opened.reader == nullptr)
+                return fail (opened.error);
+
+            reader = std::move (opened.reader);
+            read = framesFrom (*reader);
+            length = reader->lengthInSamples;
+            numChannels = (int) reader->numChannels;
+            sampleRate = reader->sampleRate;
         }
+
+        if (options.seconds)
+            length = juce::jmin (length, (juce::int64) (*options.seconds * sampleRate));
 
         const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (render.outputPath);
         if (! output.getParentDirectory().isDirectory() || output.isDirectory())
             return fail ("cannot write '" + render.outputPath + "'");
 
         MeterReadings readings;
-        const auto image = snapshotAfterPlaying (processor, audio, sampleRate, render.blockSize, options.scale, readings);
+        auto readFailed = false;
+        const auto readOrNote = [&] (juce::AudioBuffer<float>& dest, juce::int64 start, int n)
+        {
+            readFailed = ! read (dest, start, n);
+            return ! readFailed;
+        };
+        const auto image = snapshotAfterPlaying (processor, readOrNote, length, numChannels, sampleRate,
+                                                 render.blockSize, options.scale, readings);
+        if (readFailed)
+            return fail ("reading '" + render.inputPath + "' failed");
         if (! image.isValid())
             return fail ("the editor could not be painted");
 

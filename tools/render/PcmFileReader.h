@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PcmHeader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/**
+    Reads the samples of an uncompressed file as floats, in the containers
+    its header describes (so 12- and 20-bit samples too), up to
+    layout.presentFrames. A read that finds fewer bytes than that fails
+    instead of padding with silence.
+*/
+class PcmFileReader : public juce::AudioFormatReader
+{
+public:
+    /** Takes ownership of the stream. */
+    PcmFileReader (juce::InputStream* source, const PcmLayout&);
+
+    /** Float samples may hold any value; integer ones stay within full scale. */
+    bool storesFloats() const noexcept { return layout.isFloat; }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+private:
+    PcmLayout layout;
+    int framesPerChunk;
+    juce::HeapBlock<juce::uint8> chunk;
+};

@@ -28,7 +28,9 @@ float ZezAudioParameter::getValue() const
 
 void ZezAudioParameter::setValue (float newValue)
 {
-    if (ignoreSetValue)
+    // A host may send NaN or infinity; the value in force stays. Finite values
+    // out of range are kept as they are.
+    if (ignoreSetValue || ! std::isfinite (newValue))
         return;
 
     if (newValue == getValue())

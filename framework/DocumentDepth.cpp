@@ -51,6 +51,8 @@ namespace
 
             for (int depth = 1; depth > 0;)
             {
+                const auto stepStart = input;
+
                 switch (readChildStep())
                 {
                     case Child::opened:
@@ -61,6 +63,10 @@ namespace
                         --depth;
                         break;
                     case Child::next:
+                        // An instruction after text: the parser would loop
+                        // here forever, no deeper (the caller refuses those).
+                        if (input == stepStart)
+                            return false;
                         break;
                 }
             }

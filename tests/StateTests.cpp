@@ -1,5 +1,6 @@
 #include "ProcessorHarness.h"
 
+#include "framework/DocumentDepth.h"
 #include "framework/StateDocumentParser.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,7 @@ TEST (StateDocument, NestingLimitIsTheParsersOwnDepth)
     for (const auto* shallow : { "<a v=x>", "<a/>", "<a></a>" })
         EXPECT_NE (parseStateDocument ("<r>" + juce::String::repeatedString (shallow, 1000) + "</r>").error,
                    "nested too deeply") << shallow;
+
+    // Where the parser itself would loop (refused before it runs), the check ends.
+    EXPECT_FALSE (quillon::nestsDeeperThan ("<r>x<?p?>y</r>", maxDocumentDepth));
 }

@@ -28,10 +28,18 @@ float ZezAudioParameter::getValue() const
 
 void ZezAudioParameter::setValue (float newValue)
 {
-    // A host may send NaN or infinity; the value in force stays. Finite values
-    // out of range are kept as they are.
-    if (ignoreSetValue || ! std::isfinite (newValue))
+    if (ignoreSetValue)
         return;
+
+    // A host may send NaN or infinity: the value in force stays, and the host
+    // is told it from the message thread, since its wrapper has shown the bad
+    // one. Finite values out of range are kept as they are.
+    if (! std::isfinite (newValue))
+    {
+        valueRefused = true;
+        triggerAsyncUpdate();
+        return;
+    }
 
     if (newValue == getValue())
         return;

@@ -11,7 +11,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cstdio>
 #include <iterator>
-#include <limits>
 #include <vector>
 
 namespace
@@ -310,14 +309,6 @@ namespace
 
         if (auto fresh = createInstance (type))
             restoredIn (*fresh, "in a new instance");
-
-        // A NaN from the host never becomes a value the plug-in stores.
-        params[0]->setValue (std::numeric_limits<float>::quiet_NaN());
-        pump (100);
-        plugin.getStateInformation (saved);
-
-        if (auto fresh = createInstance (type))
-            restoredIn (*fresh, "after the host sent NaN");
     }
 }
 

@@ -8,12 +8,6 @@
 namespace quillon
 {
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 juce::String readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& dest)
 {
     // Non-blocking: opening a FIFO for reading would wait for a writer.

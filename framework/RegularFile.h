@@ -11,9 +11,6 @@ namespace quillon
 constexpr size_t maxPresetFileBytes = (size_t) 32 << 20;
 constexpr size_t maxSettingsFileBytes = (size_t) 64 << 10;
 
-/** True when the path names a regular file (links followed). Never opens it. */
-bool isRegularFile (const juce::File&);
-
 /**
     Reads the whole of a regular file of at most maxBytes into dest. A FIFO,
     a device or a folder is refused without blocking and without reading, so

@@ -30,4 +30,24 @@ bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& dest)
     return true;
 }
 
+bool decodeBase64Block (const void* text, size_t numBytes, juce::MemoryBlock& dest)
+{
+    const auto* bytes = static_cast<const char*> (text);
+
+    if (bytes == nullptr)
+        return false;
+
+    while (numBytes > 0 && bytes[numBytes - 1] == 0)
+        --numBytes;
+
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    for (size_t i = 0; i < numBytes; ++i)
+        if (bytes[i] <= ' ' || bytes[i] > '~')
+            return false;
+
+    return decodeBase64Block (juce::String::fromUTF8 (bytes, (int) numBytes), dest);
+}
+
 } // namespace quillon

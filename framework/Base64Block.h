@@ -14,4 +14,11 @@ namespace quillon
 */
 bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& dest);
 
+/**
+    The same from raw bytes as an LV2 host hands back the state text JUCE's
+    client stored: the text, maybe followed by zero bytes. Bytes outside
+    printable ASCII are refused before they become a juce::String.
+*/
+bool decodeBase64Block (const void* text, size_t numBytes, juce::MemoryBlock& dest);
+
 } // namespace quillon

@@ -1,4 +1,5 @@
 #include "GuiSizeFile.h"
+#include "RegularFile.h"
 #include "StateDocumentParser.h"
 #include "StateText.h"
 #include "UserFolders.h"
@@ -34,8 +35,7 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
         return size;
     }
 
-    const auto file = in (productFolder);
-    const auto xml = file.existsAsFile() ? parseStateDocumentFile (file).xml : nullptr;
+    const auto xml = parseStateDocumentFile (in (productFolder), maxSettingsFileBytes).xml;
 
     if (xml == nullptr)
     {

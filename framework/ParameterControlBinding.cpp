@@ -224,6 +224,9 @@ void ZezAudioParameter::handleAsyncUpdate()
 
     if (valueLabel != nullptr)
         valueLabel->setText (getText (getValue(), 0), juce::dontSendNotification);
+
+    if (valueRefused.exchange (false))
+        sendValueChangedMessageToListeners (getValue());
 }
 
 } // namespace quillon

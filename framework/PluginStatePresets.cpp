@@ -1,4 +1,5 @@
 #include "PluginState.h"
+#include "RegularFile.h"
 #include "StateDocumentParser.h"
 #include "ZezAudioProcessor.h"
 
@@ -64,11 +65,12 @@ bool PluginState::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto parsed = parseStateDocumentFile (file);
+    const auto parsed = parseStateDocumentFile (file, maxPresetFileBytes);
 
     if (parsed.xml == nullptr)
     {
         // The parser's own words only: the broken file may be someone else's.
+        // A FIFO or device under a preset's name is reported too, unread.
         productFolder.getChildFile ("Preset Debug.txt").replaceWithText (parsed.error);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "PluginState.h"
+#include "RegularFile.h"
 #include "StateDocumentParser.h"
 
 namespace quillon
@@ -11,7 +12,7 @@ std::unique_ptr<juce::XmlElement> PluginState::readSettings()
     if (! file.existsAsFile())
         writeSettings (juce::XmlElement ("Settings"));
 
-    auto xml = parseStateDocumentFile (file).xml;
+    auto xml = parseStateDocumentFile (file, maxSettingsFileBytes).xml;
 
     if (xml != nullptr && xml->hasAttribute ("SkinName"))
         skinName = xml->getStringAttribute ("SkinName");

@@ -1,4 +1,6 @@
 #include "StateDocumentParser.h"
+#include "DocumentDepth.h"
+#include "RegularFile.h"
 
 namespace quillon
 {
@@ -33,6 +35,47 @@ namespace
 
         return false;
     }
+
+    /** Empty when every '&' starts a predefined entity or a character
+        reference of the form JUCE reads exactly; else the message. JUCE
+        reads an unknown name up to the next ';' anywhere in the text and may
+        parse what it returns as elements. */
+    juce::String checkReferences (const juce::String& text)
+    {
+        static const char* const predefined[] = { "amp;", "quot;", "apos;", "lt;", "gt;" };
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            if (*p != '&')
+                continue;
+
+            auto q = p + 1;
+            auto known = false;
+
+            for (auto* name : predefined)
+                known = known || q.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0;
+
+            if (known)
+                continue;
+
+            if (*q != '#')
+                return "unknown entity";
+
+            ++q;
+            const auto hex = *q == 'x' || *q == 'X';
+            if (hex)
+                ++q;
+
+            int digits = 0;
+            for (; hex ? juce::CharacterFunctions::getHexDigitValue (*q) >= 0 : q.isDigit(); ++q)
+                ++digits;
+
+            if (digits == 0 || digits > (hex ? 8 : 12) || *q != ';')
+                return "illegal escape sequence";
+        }
+
+        return {};
+    }
 }
 
 ParsedDocument parseStateDocument (const juce::String& text)
@@ -54,6 +97,22 @@ ParsedDocument parseStateDocument (const juce::String& text)
     if (hasInstructionPastRootStart (text))
     {
         result.error = "not well-formed XML";
+        return result;
+    }
+
+    // No document of ours has a DTD; JUCE's expands its entities recursively.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    {
+        result.error = "DTD not supported";
+        return result;
+    }
+
+    if (result.error = checkReferences (text); result.error.isNotEmpty())
+        return result;
+
+    if (nestsDeeperThan (text, maxDocumentDepth))
+    {
+        result.error = "nested too deeply";
         return result;
     }
 
@@ -97,12 +156,12 @@ ParsedDocument parseStateDocument (const void* utf8, size_t numBytes)
     return parseStateDocument (juce::String::fromUTF8 (text, (int) numBytes));
 }
 
-ParsedDocument parseStateDocumentFile (const juce::File& file)
+ParsedDocument parseStateDocumentFile (const juce::File& file, size_t maxBytes)
 {
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return { nullptr, "not enough input" };
+    if (auto error = readRegularFile (file, maxBytes, bytes); error.isNotEmpty())
+        return { nullptr, error };
 
     return parseStateDocument (bytes.getData(), bytes.getSize());
 }

@@ -5,6 +5,9 @@
 namespace quillon
 {
 
+/** Ours nest two levels deep; this leaves room for any section to come. */
+constexpr int maxDocumentDepth = 32;
+
 struct ParsedDocument
 {
     std::unique_ptr<juce::XmlElement> xml;
@@ -22,7 +25,11 @@ struct ParsedDocument
     - control characters other than tab, CR and LF, which XML forbids, are
       refused before JUCE's parser sees them;
     - so is "<?" anywhere after the root element's start: a processing
-      instruction there, followed by text, keeps JUCE's parser looping.
+      instruction there, followed by text, keeps JUCE's parser looping;
+    - so are a DTD and any entity but the five predefined ones and character
+      references: JUCE expands the others into elements, or recursively;
+    - so is a document nested deeper than maxDocumentDepth, before JUCE's
+      parser, which recurses once per level, runs out of stack.
 */
 ParsedDocument parseStateDocument (const juce::String& text);
 
@@ -31,7 +38,8 @@ ParsedDocument parseStateDocument (const juce::String& text);
     the end of such text. A leading byte-order mark is skipped. */
 ParsedDocument parseStateDocument (const void* utf8, size_t numBytes);
 
-/** The same from a file's bytes; a missing or unreadable file gives "not enough input". */
-ParsedDocument parseStateDocumentFile (const juce::File&);
+/** The same from a regular file of at most maxBytes (see readRegularFile);
+    any other file gives that reader's message. */
+ParsedDocument parseStateDocumentFile (const juce::File&, size_t maxBytes);
 
 } // namespace quillon

@@ -31,6 +31,16 @@ void ZezAudioParameter::setValue (float newValue)
     if (ignoreSetValue)
         return;
 
+    // A host may send NaN or infinity: the value in force stays, and the host
+    // is told it from the message thread, since its wrapper has shown the bad
+    // one. Finite values out of range are kept as they are.
+    if (! std::isfinite (newValue))
+    {
+        valueRefused = true;
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (newValue == getValue())
         return;
 

@@ -167,6 +167,7 @@ private:
 
     // Written from host threads and read from any: a plain atomic, not a juce::Value.
     std::atomic<double> value;
+    std::atomic<bool> valueRefused { false };
     juce::Array<Listener*> listeners;
     juce::Array<std::function<void (float)>> valueCallbacks;
 

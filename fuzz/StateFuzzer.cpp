@@ -1,14 +1,17 @@
 // libFuzzer target: host state blobs and preset documents against a processor
 // whose state carries every optional section, so their readers see the input too.
 //
-// The first byte picks the path: even = host blob (setStateInformation),
-// odd = preset document text (parsed and applied as a preset file is).
+// The first byte picks the path: odd = preset document text (parsed and
+// applied as a preset file is); 2 modulo 4 = an LV2 host's state text (the
+// blob in base-64, checked as the LV2 wrapper checks it, then restored);
+// other even values = host blob (setStateInformation).
 //
 // One processor serves every input. Before the next input it must write
 // exactly the blob it wrote at start-up: an applied input is undone by loading
 // that blob again, a refused one must not have changed anything. Whatever an
 // input leaves behind is a finding, not noise for the inputs after it.
 
+#include "framework/Base64Block.h"
 #include "framework/StateDocumentParser.h"
 #include "product/KT40AudioProcessor.h"
 #include "tests/ScopedUserRoot.h"
@@ -133,7 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto bodySize = (int) size - 1;
     const auto loadsBefore = fixture->loads.count;
 
-    if ((data[0] & 1) == 0)
+    if ((data[0] & 3) == 2)
+    {
+        juce::MemoryBlock blob;
+        if (quillon::decodeBase64Block (body, (size_t) bodySize, blob))
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    else if ((data[0] & 1) == 0)
     {
         processor.setStateInformation (body, bodySize);
     }

@@ -143,6 +143,41 @@ TEST (ParameterValue, CallbacksRunOnceWhenAddedAndOnEveryChange)
     EXPECT_FLOAT_EQ (seen[1], -12.0f);
 }
 
+// Whatever the format, a host's NaN or infinity never becomes the value, and
+// the host's listeners hear the value in force; finite values, even out of
+// range, are kept as the state document needs.
+TEST (ParameterValue, NonFiniteValuesAreIgnoredFiniteOnesKept)
+{
+    struct HostSide : juce::AudioProcessorParameter::Listener
+    {
+        std::vector<float> heard;
+        void parameterValueChanged (int, float v) override { heard.push_back (v); }
+        void parameterGestureChanged (int, bool) override {}
+    } host;
+
+    DecibelsParameter p ("gain", "Gain", 6.0f, -24.0f, 24.0f);
+    int calls = 0;
+    p.addValueCallback ([&] (float) { ++calls; });
+    p.setValue (0.25f);
+    p.addListener (&host);
+
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity() })
+    {
+        host.heard.clear();
+        p.setValue (bad);
+        EXPECT_FLOAT_EQ (p.getValue(), 0.25f) << bad;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (host.heard, std::vector<float> { 0.25f }) << bad;
+    }
+    p.removeListener (&host);
+    EXPECT_EQ (calls, 2) << "no callback for an ignored value";
+
+    p.setValue (2.5f);
+    EXPECT_FLOAT_EQ (p.getValue(), 2.5f);
+    EXPECT_FLOAT_EQ (p.getRealValue(), 24.0f);
+}
+
 TEST (ParameterValue, DefaultIsStoredNormalisedAndClamped)
 {
     DecibelsParameter inRange ("a", "A", 12.0f, 0.0f, 24.0f);

@@ -1,5 +1,8 @@
+#include "HostileFiles.h"
 #include "ProcessorHarness.h"
 #include "ScopedUserRoot.h"
+
+#include "framework/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +239,10 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
     const auto before = state.createStateXml()->toString();
     const auto debug = root.productFolder().getChildFile ("Preset Debug.txt");
 
-    const struct { const char* what; const char* text; const char* message; } cases[] = {
+    const auto deep = "<PluginState input=\"1\">" + juce::String::repeatedString ("<a>", 40000).toStdString()
+                    + juce::String::repeatedString ("</a>", 40000).toStdString() + "</PluginState>";
+
+    const struct { const char* what; std::string text; const char* message; } cases[] = {
         { "not xml",        "just some words",                                   "not well-formed XML" },
         { "empty",          "",                                                  "not enough input" },
         { "quoted name",    "<PluginState secret-token-1234 input=\"1\"/>",       "expected '=' after attribute" },
@@ -246,7 +252,12 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
         { "invalid UTF-8",  "<PluginState preset=\"\xff\xff\xff\xff\xff\xff\"/>",   "invalid UTF-8" },
         { "instruction, then text", "<PluginState input=\"1\"><?pi?>text</PluginState>", "not well-formed XML" },
         { "as the fuzzer found it", "<?\?><t re=\"Al30\"><?n\"?>>",                   "not well-formed XML" },
-        { "external file",  "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><PluginState input=\"&e;\"/>", nullptr },
+        { "external file",  "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><PluginState input=\"&e;\"/>", "DTD not supported" },
+        { "recursive entity", "<!DOCTYPE x [<!ENTITY e \"<a>&e;</a>\">]><PluginState>&e;</PluginState>", "DTD not supported" },
+        { "unknown entity", "<PluginState preset=\"A &nbsp; B\" input=\"1\"/>",    "unknown entity" },
+        { "entity read as elements", "<PluginState input=\"1\">&<a><a><a>;</PluginState>", "unknown entity" },
+        { "bad reference",  "<PluginState preset=\"&#x\" input=\"1\"/>",           "illegal escape sequence" },
+        { "nested 40,000 levels", deep,                                           "nested too deeply" },
     };
 
     for (const auto& c : cases)
@@ -254,20 +265,43 @@ TEST_F (PresetLibrary, BrokenFilesLeaveTheStateAndReportOnlyTheParserMessage)
         debug.deleteFile();
         const auto file = root.presetsFolder().getChildFile ("Broken.kt40comp");
         file.deleteFile();
-        juce::FileOutputStream (file).write (c.text, std::strlen (c.text));
+        juce::FileOutputStream (file).write (c.text.data(), c.text.size());
 
         const auto loaded = state.loadPresetFile (file);
-
-        if (c.message == nullptr)
-        {
-            // Whatever the parser makes of it, nothing from outside the file gets in.
-            EXPECT_FALSE (state.createStateXml()->toString().contains ("root:")) << c.what;
-            continue;
-        }
 
         EXPECT_FALSE (loaded) << c.what;
         EXPECT_EQ (state.createStateXml()->toString(), before) << c.what;
         EXPECT_EQ (debug.loadFileAsString(), c.message) << c.what;
+    }
+}
+
+// Neither blocks nor reads what it cannot use; the library goes on without it
+// and says why in "Preset Debug.txt".
+TEST_F (PresetLibrary, FilesThatAreNotDocumentsAreSkippedAndReported)
+{
+    const auto debug = root.productFolder().getChildFile ("Preset Debug.txt");
+
+    for (const auto& c : testing_support::hostileFiles (quillon::maxPresetFileBytes))
+    {
+        const auto init = root.presetsFolder().getChildFile ("Init.kt40comp");
+        const auto banked = root.presetsFolder().getChildFile ("Bank/Odd.kt40comp");
+        root.presetsFolder().deleteRecursively();
+        banked.getParentDirectory().createDirectory();
+        ASSERT_TRUE (c.make (init) && c.make (banked)) << c.what;
+
+        Harness h;
+        auto& state = h.processor->state;
+        EXPECT_EQ (debug.loadFileAsString(), c.message) << c.what << " as the Init preset";
+        EXPECT_EQ (state.getPresetName(), "Init") << c.what;
+        EXPECT_FLOAT_EQ (h.parameter ("input").getValue(), 0.5f) << c.what;
+
+        h.set ("input", 0.8f);
+        const auto before = state.createStateXml()->toString();
+        debug.deleteFile();
+        EXPECT_TRUE (state.getUserPresetFiles().contains (banked)) << c.what << ": listed by name";
+        EXPECT_FALSE (state.loadPresetFile (banked)) << c.what;
+        EXPECT_EQ (debug.loadFileAsString(), c.message) << c.what;
+        EXPECT_EQ (state.createStateXml()->toString(), before) << c.what;
     }
 }
 

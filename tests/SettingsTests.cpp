@@ -1,7 +1,9 @@
+#include "HostileFiles.h"
 #include "ProcessorHarness.h"
 #include "ScopedUserRoot.h"
 
 #include "framework/GuiSizeFile.h"
+#include "framework/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +111,37 @@ TEST (GuiSize, WrittenSizeIsReadBack)
     const auto size = GuiSizeFile::initialSize (folder, 0, 0, 1600, 665, false, 1.0);
     EXPECT_EQ (size.width, 900);
     EXPECT_EQ (size.height, 374);
+}
+
+// The shared settings files are read only when they are small regular files:
+// anything else gives what a missing or broken file gives, and never blocks.
+TEST (Settings, HostileFilesGiveWhatABrokenFileGives)
+{
+    ScopedUserRoot root;
+    Harness h;
+    auto& state = h.processor->state;
+    const auto folder = root.productFolder();
+    using quillon::GuiSizeFile;
+
+    for (const auto& c : testing_support::hostileFiles (quillon::maxSettingsFileBytes))
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        juce::XmlElement settings ("Settings");
+        settings.setAttribute ("SkinName", "Dark");
+        state.writeSettings (settings);
+        state.readSettings();
+
+        const auto settingsFile = folder.getChildFile ("Settings.txt");
+        settingsFile.deleteFile();
+        ASSERT_TRUE (c.make (settingsFile) && c.make (GuiSizeFile::in (folder))) << c.what;
+
+        EXPECT_EQ (state.readSettings(), nullptr) << c.what;
+        EXPECT_EQ (state.getSkinName(), "Dark") << c.what;
+
+        const auto size = GuiSizeFile::initialSize (folder, 0, 0, 1600, 665, true, 0.75);
+        EXPECT_EQ (size.width, 800) << c.what;
+        EXPECT_EQ (size.height, 332) << c.what;
+        EXPECT_DOUBLE_EQ (size.scale, 0.5) << c.what;
+    }
 }

@@ -1,5 +1,8 @@
 #include "ProcessorHarness.h"
 
+#include "framework/DocumentDepth.h"
+#include "framework/StateDocumentParser.h"
+
 #include <gtest/gtest.h>
 
 using testing_support::Harness;
@@ -115,6 +118,11 @@ TEST (HostState, UnreadableBlobsChangeNothing)
         { "wrong magic",  wrongMagic },
         { "zero length",  zeroLength },
         { "truncated",    juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        // 40,000 levels overflowed the stack of JUCE's recursive parser.
+        { "nested 40,000 levels", blobWithText ("<PluginState input=\"1.0\">" + juce::String::repeatedString ("<a>", 40000)
+                                                + juce::String::repeatedString ("</a>", 40000) + "</PluginState>") },
+        { "recursive entity", blobWithText ("<!DOCTYPE x [<!ENTITY e \"<a>&e;</a>\">]><PluginState input=\"1.0\">&e;</PluginState>") },
+        { "entity read as elements", blobWithText ("<PluginState input=\"1.0\">&<a><a><a>;</PluginState>") },
     };
 
     for (const auto& [what, blob] : cases)
@@ -199,4 +207,45 @@ TEST (HostState, StateListenersHearTheLoadInOrder)
     h.processor->state.removeListener (&recorder);
 
     EXPECT_EQ (recorder.events.joinIntoString (","), "about,loaded");
+}
+
+// The depth check follows the text as JUCE's parser reads it: markup inside
+// values, comments and CDATA does not nest, a stray quote ends an element's
+// tag early and what follows nests under its parent. One level past the
+// limit is refused, the limit itself is not refused for its depth.
+TEST (StateDocument, NestingLimitIsTheParsersOwnDepth)
+{
+    using quillon::maxDocumentDepth;
+    using quillon::parseStateDocument;
+
+    const struct { const char* what; const char* prefix; const char* open; const char* close; const char* suffix; int extra; } cases[] = {
+        { "plain",                 "",               "<a>",                               "</a>", "",     0 },
+        { "markup in a value",     "",               "<a v=\"</a>/>\" w='</a>'>",         "</a>", "",     0 },
+        { "closer in a comment",   "",               "<a><!--</a>-->",                    "</a>", "",     0 },
+        { "closer in CDATA",       "",               "<a><![CDATA[</a>]]>",               "</a>", "",     0 },
+        { "references",            "",               "<a v=\"&lt;/a&gt;\">&amp;&#60;/a&#x3E;", "</a>", "", 0 },
+        { "after a stray quote",   "<r><s \">",      "<b>",                               "</b>", "</r>", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto document = [&c] (int depth)
+        {
+            const auto levels = depth - c.extra;
+            return juce::String (c.prefix) + juce::String::repeatedString (c.open, levels)
+                 + juce::String::repeatedString (c.close, levels) + c.suffix;
+        };
+
+        EXPECT_NE (parseStateDocument (document (maxDocumentDepth)).error, "nested too deeply") << c.what;
+        EXPECT_EQ (parseStateDocument (document (maxDocumentDepth + 1)).error, "nested too deeply") << c.what;
+    }
+
+    // Neither an element the parser stops reading at an unquoted value, nor
+    // siblings, nest: many of them are still a shallow document.
+    for (const auto* shallow : { "<a v=x>", "<a/>", "<a></a>" })
+        EXPECT_NE (parseStateDocument ("<r>" + juce::String::repeatedString (shallow, 1000) + "</r>").error,
+                   "nested too deeply") << shallow;
+
+    // Where the parser itself would loop (refused before it runs), the check ends.
+    EXPECT_FALSE (quillon::nestsDeeperThan ("<r>x<?p?>y</r>", maxDocumentDepth));
 }

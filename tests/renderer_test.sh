@@ -128,6 +128,21 @@ expect_error "broken preset file" --preset broken.kt40comp stereo.wav out-error.
 expect_error "foreign preset"     --preset foreign.kt40comp stereo.wav out-error.wav
 expect_error "missing preset"     --preset missing.kt40comp stereo.wav out-error.wav
 expect_error "preset needs a name" stereo.wav out-error.wav --preset
+
+# Presets that are not plain documents: one line and status 2, nothing blocks
+# or grows; the same files in the user's folders are skipped, never fatal.
+mkfifo fifo.kt40comp
+python3 -c "print('<PluginState>' + '<a>' * 40000 + '</a>' * 40000 + '</PluginState>')" > deep.kt40comp
+expect_error "preset /dev/zero"   --preset /dev/zero stereo.wav out-error.wav
+expect_error "preset is a FIFO"   --preset fifo.kt40comp stereo.wav out-error.wav
+expect_error "preset nested 40,000 levels" --preset deep.kt40comp stereo.wav out-error.wav
+cp deep.kt40comp "$presets/Init.kt40comp"
+mkfifo "$presets/Mine/Pipe.kt40comp"
+check "a broken Init preset is skipped" bash -c "'$render' stereo.wav out-broken-init.wav > /dev/null"
+check "a broken Init preset changes nothing" cmp -s out-broken-init.wav out-plain.wav
+check "--list-presets beside a FIFO" bash -c "'$render' --list-presets | grep -Fxq Pipe"
+expect_error "user preset is a FIFO" --preset Pipe stereo.wav out-error.wav
+rm -f "$presets/Init.kt40comp" "$presets/Mine/Pipe.kt40comp"
 "$render" missing.wav existing.wav 2> /dev/null
 check "an existing output survives a failed render" equals "$(cat existing.wav)" keep
 

@@ -2,6 +2,8 @@
 #include "ProcessorFactory.h"
 #include "ResultCodes.h"
 
+#include <cmath>
+
 namespace quillon::aax
 {
 
@@ -122,6 +124,10 @@ std::int32_t EffectParameters::updateParameterNormalizedValue (const std::string
     if (i < 0)
         return Result::invalidParameterId;
 
+    // jlimit passes NaN through; the value in force stays, in the host's copy too.
+    if (! std::isfinite (value))
+        return Result::success;
+
     applyToProcessor (i, juce::jlimit (0.0, 1.0, value));
     return Result::success;
 }
@@ -132,6 +138,9 @@ std::int32_t EffectParameters::setParameterNormalizedValue (const std::string& i
 
     if (i < 0)
         return Result::invalidParameterId;
+
+    if (! std::isfinite (value))
+        return Result::success;
 
     value = juce::jlimit (0.0, 1.0, value);
     applyToProcessor (i, value);

@@ -1,11 +1,14 @@
 #include "Lv2Instance.h"
+#include "framework/Base64Block.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -18,6 +21,7 @@ namespace
     thread_local juce::AudioProcessor* lastCreatedProcessor = nullptr;
 
     constexpr size_t chunkNotifyBytes = 65536;
+    constexpr size_t filteredControlBytes = 65536;
 
     int64_t numericOption (const LV2_Options_Option& option, LV2_URID intType, LV2_URID longType)
     {
@@ -31,6 +35,33 @@ namespace
             return *static_cast<const int64_t*> (option.value);
 
         return 0;
+    }
+
+    Lv2Instance::Urids mapUrids (const LV2_URID_Map& map, const char* pluginUri, const juce::AudioProcessor& processor)
+    {
+        auto id = [&map] (const juce::String& uri) { return map.map (map.handle, uri.toRawUTF8()); };
+        const auto plugin = juce::String (pluginUri) + ":";
+
+        Lv2Instance::Urids urids;
+        urids.atomObject = id (LV2_ATOM__Object);
+        urids.atomFloat = id (LV2_ATOM__Float);
+        urids.atomDouble = id (LV2_ATOM__Double);
+        urids.atomInt = id (LV2_ATOM__Int);
+        urids.atomString = id (LV2_ATOM__String);
+        urids.patchSet = id (LV2_PATCH__Set);
+        urids.patchProperty = id (LV2_PATCH__property);
+        urids.patchValue = id (LV2_PATCH__value);
+        // The keys and parameter names JUCE's client uses.
+        urids.stateString = id (plugin + "StateString");
+        urids.program = id (plugin + "Program");
+
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+            urids.parameters.push_back (withId != nullptr ? id (plugin + juce::URL::addEscapeChars (withId->paramID, true)) : 0);
+        }
+
+        return urids;
     }
 }
 
@@ -102,11 +133,11 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
         return nullptr;
     }
 
-    return new Lv2Instance (inner, handle, *processor, maxBlock);
+    return new Lv2Instance (inner, handle, *processor, maxBlock, mapUrids (*map, inner.URI, *processor));
 }
 
 Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
-                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn)
+                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn, Urids uridsIn)
     : inner (innerIn),
       handle (handleIn),
       processor (processorIn),
@@ -116,10 +147,12 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
       // JUCE's port order: audio inputs, audio outputs, control, notify, latency, ...
       controlPort (numAudioInputs + numAudioOutputs),
       notifyPort (controlPort + 1),
+      urids (std::move (uridsIn)),
       audioPorts (numAudioInputs + numAudioOutputs, nullptr),
       silentInput (maxBlockIn, 0.0f),
       unusedOutput (maxBlockIn, 0.0f),
-      chunkNotify (chunkNotifyBytes / sizeof (uint64_t), 0)
+      chunkNotify (chunkNotifyBytes / sizeof (uint64_t), 0),
+      filteredControl (filteredControlBytes / sizeof (uint64_t), 0)
 {
     // A sequence of no type: JUCE's client reads no events from it.
     emptyControl.atom.size = sizeof (LV2_Atom_Sequence_Body);
@@ -179,8 +212,8 @@ void Lv2Instance::run (uint32_t numSamples)
             inner.connect_port (handle, i, audioPorts[i] != nullptr ? audioPorts[i] + done : unusedOutput.data());
 
         // Control events all apply at the start of the run, so only the first chunk gets them.
-        inner.connect_port (handle, controlPort,
-                            const_cast<LV2_Atom_Sequence*> (first && control != nullptr ? control : &emptyControl));
+        const auto* events = first && control != nullptr ? withoutNonFiniteValues (*control) : &emptyControl;
+        inner.connect_port (handle, controlPort, const_cast<LV2_Atom_Sequence*> (events));
 
         // The first chunk writes straight to the host; later chunks' events are appended.
         const auto direct = first && notify != nullptr;
@@ -220,6 +253,108 @@ void Lv2Instance::appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOff
     }
 }
 
+int Lv2Instance::nonFiniteTarget (const LV2_Atom_Event& event) const
+{
+    if (event.body.type != urids.atomObject)
+        return -1;
+
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event.body);
+
+    if (object->body.otype != urids.patchSet)
+        return -1;
+
+    const LV2_Atom* property = nullptr;
+    const LV2_Atom* value = nullptr;
+    lv2_atom_object_get (object, urids.patchProperty, &property, urids.patchValue, &value, 0);
+
+    if (value == nullptr)
+        return -1;
+
+    double number = 0.0;
+
+    if (value->type == urids.atomFloat && value->size >= sizeof (float))
+        number = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+    else if (value->type == urids.atomDouble && value->size >= sizeof (double))
+        number = reinterpret_cast<const LV2_Atom_Double*> (value)->body;
+
+    if (std::isfinite (number))
+        return -1;
+
+    if (property != nullptr && property->size >= sizeof (LV2_URID))
+    {
+        const auto key = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
+
+        for (size_t i = 0; i < urids.parameters.size(); ++i)
+            if (urids.parameters[i] == key)
+                return (int) i;
+    }
+
+    return -2;
+}
+
+const LV2_Atom_Sequence* Lv2Instance::withoutNonFiniteValues (const LV2_Atom_Sequence& events)
+{
+    auto any = false;
+
+    LV2_ATOM_SEQUENCE_FOREACH (&events, event)
+        any = any || nonFiniteTarget (*event) != -1;
+
+    if (! any)
+        return &events;
+
+    auto* filtered = reinterpret_cast<LV2_Atom_Sequence*> (filteredControl.data());
+    filtered->atom = events.atom;
+    filtered->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    filtered->body = events.body;
+    auto* base = reinterpret_cast<uint8_t*> (filtered);
+    const auto& parameters = processor.getParameters();
+
+    LV2_ATOM_SEQUENCE_FOREACH (&events, event)
+    {
+        if (const auto target = nonFiniteTarget (*event); target != -1)
+        {
+            // The host shows what it sent; tell it the value that stays. JUCE's
+            // client does the same for every value it applies, on this thread.
+            if (target >= 0)
+                if (auto* parameter = parameters[target])
+                    parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            continue;
+        }
+
+        const auto eventBytes = (uint32_t) sizeof (LV2_Atom_Event) + event->body.size;
+        const auto used = (uint32_t) sizeof (LV2_Atom) + filtered->atom.size;
+
+        // Beyond this copy's room events are lost, as when a host's buffer is full.
+        if (used + lv2_atom_pad_size (eventBytes) > filteredControlBytes)
+            break;
+
+        std::memcpy (base + used, event, eventBytes);
+        filtered->atom.size += lv2_atom_pad_size (eventBytes);
+    }
+
+    return filtered;
+}
+
+bool Lv2Instance::stateStringIsIntact (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle) const
+{
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+
+    // A program preset carries no text; JUCE's client reads it first.
+    if (retrieve (stateHandle, urids.program, &size, &type, &flags) != nullptr && type == urids.atomInt
+        && size == sizeof (int32_t))
+        return true;
+
+    const auto* text = retrieve (stateHandle, urids.stateString, &size, &type, &flags);
+
+    // JUCE's client refuses a missing or mistyped string itself.
+    if (text == nullptr || type != urids.atomString)
+        return true;
+
+    juce::MemoryBlock blob;
+    return decodeBase64Block (text, size, blob);
+}
+
 LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle stateHandle,
                                     uint32_t flags, const LV2_Feature* const* features)
 {
@@ -233,6 +368,11 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     auto* state = static_cast<const LV2_State_Interface*> (inner.extension_data (LV2_STATE__interface));
 
     if (state == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+
+    // JUCE's client would allocate whatever the text's prefix claims (a
+    // negative one throws). A damaged string leaves the state as it is.
+    if (! stateStringIsIntact (retrieve, stateHandle))
         return LV2_STATE_ERR_UNKNOWN;
 
     const auto status = state->restore (handle, retrieve, stateHandle, flags, features);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -63,6 +64,16 @@ TEST (AaxParameters, ValuesTravelBetweenHostAndProcessor)
     ASSERT_EQ (instance.effect.updateParameterNormalizedValue ("2", 0.25), Result::success);
     EXPECT_FLOAT_EQ (processorParameter.getValue(), 0.25f);
     EXPECT_TRUE (instance.host.values.empty());
+
+    // NaN or infinity from the host leaves the value in force, in both copies.
+    for (auto bad : { std::nan (""), HUGE_VAL, -HUGE_VAL })
+    {
+        EXPECT_EQ (instance.effect.updateParameterNormalizedValue ("2", bad), Result::success);
+        EXPECT_FLOAT_EQ (processorParameter.getValue(), 0.25f) << bad;
+        double held = 0.0;
+        instance.effect.getParameterNormalizedValue ("2", held);
+        EXPECT_DOUBLE_EQ (held, 0.25) << bad;
+    }
 
     // An editor move reaches the host's copy, inside a gesture.
     processorParameter.beginChangeGesture();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace aax_testing;
@@ -138,6 +139,23 @@ TEST (AaxChunks, DamagedControlsChunkChangesNothing)
         target.effect.getParameterNormalizedValue ("0", value);
         EXPECT_DOUBLE_EQ (value, 0.5) << length;
     }
+
+    // A whole chunk whose values are not numbers sets nothing.
+    for (auto bad : { std::nan (""), HUGE_VAL })
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (1);
+        out.writeString ("0");
+        out.writeDouble (bad);
+        Chunk chunk;
+        chunk.data.assign (static_cast<const std::uint8_t*> (out.getData()),
+                           static_cast<const std::uint8_t*> (out.getData()) + out.getDataSize());
+        EXPECT_EQ (target.effect.getChunks().setChunk (controls, chunk), Result::success);
+
+        double value = 0.0;
+        target.effect.getParameterNormalizedValue ("0", value);
+        EXPECT_DOUBLE_EQ (value, 0.5) << bad;
+    }
 }
 
 // A restore hands the bytes to the processor and then gives the host every
@@ -170,4 +188,47 @@ TEST (AaxChunks, RestoringThePluginChunkLoadsTheStateAndTellsTheHost)
     EXPECT_EQ (bypass, 1.0);
 
     EXPECT_EQ (target.effect.getProgramName (0), source.effect.getProgramName (0));
+}
+
+// Whatever the plug-in chunk holds, a damaged one leaves the state and the
+// host's values as they were.
+TEST (AaxChunks, DamagedPluginChunkKeepsTheState)
+{
+    auto blob = [] (const std::string& text, std::uint32_t length)
+    {
+        std::vector<std::uint8_t> b { 'V', 'C', '2', '!' };
+        for (int i = 0; i < 4; ++i)
+            b.push_back ((std::uint8_t) (length >> (8 * i)));
+        b.insert (b.end(), text.begin(), text.end());
+        b.push_back (0);
+        return b;
+    };
+    auto deep = "<PluginState input=\"1.0\">" + juce::String::repeatedString ("<a>", 40000).toStdString()
+              + juce::String::repeatedString ("</a>", 40000).toStdString() + "</PluginState>";
+    const std::string recursive = "<!DOCTYPE x [<!ENTITY e \"<a>&e;</a>\">]><PluginState input=\"1.0\">&e;</PluginState>";
+
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        { "empty",                {} },
+        { "not a blob",           { 'h', 'e', 'l', 'l', 'o' } },
+        { "negative length",      blob ("<PluginState input=\"1.0\"/>", 0xfffffffb) },
+        { "nested 40,000 levels", blob (deep, (std::uint32_t) deep.size()) },
+        { "recursive entity",     blob (recursive, (std::uint32_t) recursive.size()) },
+    };
+
+    for (const auto& [what, data] : cases)
+    {
+        Instance instance;
+        instance.effect.updateParameterNormalizedValue ("0", 0.75);
+        const auto before = savedState (instance.effect.getProcessor());
+
+        Chunk chunk;
+        chunk.type = plugin;
+        chunk.data = data;
+        instance.effect.getChunks().setChunk (plugin, chunk);
+
+        EXPECT_EQ (savedState (instance.effect.getProcessor()), before) << what;
+        double value = 0.0;
+        instance.effect.getParameterNormalizedValue ("0", value);
+        EXPECT_DOUBLE_EQ (value, 0.75) << what;
+    }
 }

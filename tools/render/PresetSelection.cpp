@@ -1,5 +1,6 @@
 #include "PresetSelection.h"
 
+#include "framework/RegularFile.h"
 #include "framework/StateDocumentParser.h"
 #include "product/KT40AudioProcessor.h"
 
@@ -21,7 +22,7 @@ namespace
         }
 
         // Checked here first: the library would apply a foreign document as a no-op and call it loaded.
-        const auto parsed = quillon::parseStateDocumentFile (file);
+        const auto parsed = quillon::parseStateDocumentFile (file, quillon::maxPresetFileBytes);
 
         if (parsed.xml == nullptr)
         {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -265,6 +266,47 @@ namespace
         juce::MemoryBlock block;
         block.fromBase64Encoding (text);
         return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    /** Restores a state string as a host would hand it back; the plug-in's status. */
+    LV2_State_Status restoreText (Instance& instance, const std::string& text)
+    {
+        struct Source
+        {
+            const std::string& text;
+            LV2_URID key, stringType;
+        } source { text, instance.host.urids.map ((std::string (pluginUri) + ":StateString").c_str()),
+                   instance.host.urids.map (LV2_ATOM__String) };
+
+        const auto* state = static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance.instance, LV2_STATE__interface));
+        return state->restore (lilv_instance_get_handle (instance.instance),
+                               [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+                               {
+                                   const auto& s = *static_cast<const Source*> (h);
+                                   if (key != s.key)
+                                       return nullptr;
+                                   *size = s.text.size() + 1;
+                                   *type = s.stringType;
+                                   *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                                   return s.text.c_str();
+                               },
+                               &source, 0, nullptr);
+    }
+
+    /** JUCE's size-prefixed base-64, as its client stores a state. */
+    std::string base64Of (const std::string& bytes)
+    {
+        return juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding().toStdString();
+    }
+
+    std::string blobOf (const std::string& document)
+    {
+        std::string blob ("VC2!");
+        const auto length = (uint32_t) document.size();
+        for (int i = 0; i < 4; ++i)
+            blob.push_back ((char) (length >> (8 * i)));
+        return blob + document + '\0';
     }
 
     float numberOf (const LilvNode* n) { return n != nullptr ? lilv_node_as_float (n) : -999.0f; }
@@ -536,6 +578,62 @@ int main (int argc, char** argv)
                         lilv_state_free (preset);
                     }
                 }
+            }
+
+            // Damaged state strings are refused and the state stays; a NaN or
+            // infinite value from the host is ignored and the value in force is reported.
+            {
+                Instance instance (host, 48000.0);
+                instance.setParameter ("thresh", -6.0f);
+                instance.runSilence (64);
+                const auto before = savedDocument (instance);
+                const auto deep = "<PluginState thresh=\"1.0\">" + juce::String::repeatedString ("<a>", 40000).toStdString()
+                                + juce::String::repeatedString ("</a>", 40000).toStdString() + "</PluginState>";
+
+                const struct { const char* what; std::string text; bool refused; } cases[] = {
+                    { "negative size",        "-5.AAAA",                                          true },
+                    { "huge size",            "2000000000.AAAA",                                  true },
+                    { "no size",              "AAAA",                                             true },
+                    { "data shorter than its size", "100.AAAA",                                   true },
+                    { "not ASCII",            "4.\xc3\xa9\xc3\xa9\xc3\xa9",                         true },
+                    { "empty",                "",                                                 true },
+                    { "blob nested 40,000 levels", base64Of (blobOf (deep)),                      false },
+                    { "not a blob",           base64Of ("hello"),                                 false },
+                };
+
+                for (const auto& c : cases)
+                {
+                    const auto status = restoreText (instance, c.text);
+                    instance.runSilence (64);
+                    check ((status != LV2_STATE_SUCCESS) == c.refused, std::string (c.what) + ": restore status");
+                    check (savedDocument (instance) == before, std::string (c.what) + ": the previous state stays");
+                }
+
+                for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity() })
+                {
+                    instance.setParameter ("thresh", bad);
+                    instance.runSilence (64);
+                    check (instance.reported.count ("thresh") == 1 && instance.reported["thresh"] == -6.0f,
+                           "a threshold of " + std::to_string (bad) + " is ignored; the host hears -6 dB");
+                    check (savedDocument (instance) == before, "a threshold of " + std::to_string (bad) + " changes no state");
+                }
+            }
+
+            // The user's Init preset as a FIFO or nested too deep: instances still come up.
+            {
+                const auto presets = workDir.getChildFile ("home/.config/Quillon Audio/KT40Compressor/Presets");
+                const auto init = presets.getChildFile ("Init.kt40comp");
+                presets.createDirectory();
+
+                check (::mkfifo (init.getFullPathName().toRawUTF8(), 0600) == 0, "a FIFO as the Init preset");
+                check (Instance (host, 48000.0).instance != nullptr, "instantiates beside a FIFO as the Init preset");
+                init.deleteFile();
+
+                init.replaceWithText ("<PluginState>" + juce::String::repeatedString ("<a>", 40000)
+                                      + juce::String::repeatedString ("</a>", 40000) + "</PluginState>");
+                check (Instance (host, 48000.0).instance != nullptr, "instantiates beside an Init preset nested 40,000 levels");
+                init.deleteFile();
             }
 
             // The demo, rendered by the renderer and by the plug-in in this host.

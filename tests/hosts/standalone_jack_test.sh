@@ -60,7 +60,10 @@ stop_app() {
         wait "$app_pid"
         status=$?
     fi
-    [ "$status" -eq 124 ] && backtrace "$app_pid" > "$work/stuck-$app_pid.txt"
+    if [ "$status" -eq 124 ]; then
+        backtrace "$app_pid" > "$work/stuck-$app_pid.txt"
+        kill -9 "$app_pid" 2>/dev/null
+    fi
     app_pid=
     return "$status"
 }

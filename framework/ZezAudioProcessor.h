@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayConnectionGuard.h"
 #include "PluginState.h"
 
 #include <atomic>
@@ -41,6 +42,9 @@ public:
     std::atomic<int> uiWidth { 0 }, uiHeight { 0 };
 
 private:
+    // JUCE's plug-in clients hold a display even when no editor ever opens.
+    juce::SharedResourcePointer<DisplayConnectionGuard> displayConnectionGuard;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioProcessor)
 };
 

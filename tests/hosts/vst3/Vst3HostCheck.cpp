@@ -4,6 +4,7 @@
 //
 // Usage: kt40-vst3-host <path to QuillonKT40Compressor.vst3>; exits non-zero on any failure.
 //        kt40-vst3-host --contract <bundle> <renderer output>: the checks of Vst3Contract.h.
+//        kt40-vst3-host --headless <bundle>: processes audio until its input ends (Vst3Headless.h).
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1   // for the host's own Display connection
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,7 @@
 
 #include "product/ui/PanelLayout.h"
 #include "Vst3Contract.h"
+#include "Vst3Headless.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -350,9 +352,19 @@ struct HostCheckApplication : juce::JUCEApplication
             return;
         }
 
+        if (args.size() == 2 && args[0] == "--headless")
+        {
+            juce::MessageManager::callAsync ([this, bundle = args[1]]
+            {
+                setApplicationReturnValue (runVst3Headless (bundle));
+                quit();
+            });
+            return;
+        }
+
         if (args.size() != 1)
         {
-            std::fprintf (stderr, "usage: kt40-vst3-host [--contract] <plug-in.vst3> [<renderer output.wav>]\n");
+            std::fprintf (stderr, "usage: kt40-vst3-host [--contract | --headless] <plug-in.vst3> [<renderer output.wav>]\n");
             setApplicationReturnValue (2);
             quit();
             return;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display of its own. Xvfb picks a free display
 # number itself (-displayfd) and holds its lock, so tests running side by side
-# never race for the same number as `xvfb-run -a` can.
+# never race for the same number as `xvfb-run -a` can. -noreset: by default
+# the server resets when its last client leaves, and a client connecting
+# during that reset (a host starting while a probe like xdotool just quit) is
+# refused with "cannot open display", more often the more loaded the machine.
 #   with_display.sh [--screen WxHxD] command [args...]
 set -u
 screen=1280x800x24
@@ -18,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 
 for _ in $(seq 100); do

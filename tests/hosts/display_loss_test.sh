@@ -38,7 +38,7 @@ mkdir -p "$HOME"
 
 start_display() {
     rm -f "$work/display"
-    Xvfb -displayfd 3 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+    Xvfb -displayfd 3 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
     xvfb_pid=$!
     wait_for test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
     export DISPLAY=:$(head -n1 "$work/display")

@@ -20,9 +20,9 @@ const juce::NormalisableRange<float>& DecibelsParameter::getNormalisableRange() 
     return displayInverted ? invertedRange : range;
 }
 
-juce::String DecibelsParameter::getText (float, int) const
+juce::String DecibelsParameter::getText (float normalised, int) const
 {
-    auto db = getRealValue();
+    auto db = realValueFor (normalised);
 
     if (displayInverted)
         db = range.start - db;
@@ -33,7 +33,12 @@ juce::String DecibelsParameter::getText (float, int) const
 float DecibelsParameter::getValueForText (const juce::String& text) const
 {
     const auto trimmed = text.trim();
-    auto db = trimmed.startsWithIgnoreCase ("-inf") ? minusInfinityDb : StateText::toFloat (trimmed);
+    const auto minusInfinity = trimmed.startsWithIgnoreCase ("-inf");
+
+    if (! minusInfinity && ! startsWithNumber (trimmed))
+        return getValue();
+
+    auto db = minusInfinity ? minusInfinityDb : StateText::toFloat (trimmed);
 
     if (displayInverted)
         db = range.start - db;
@@ -48,14 +53,21 @@ PercentParameter::PercentParameter (const juce::String& parameterID, const juce:
 {
 }
 
-juce::String PercentParameter::getText (float, int) const
+juce::String PercentParameter::getText (float normalised, int) const
 {
-    return juce::String (getValue() * 100.0f, 1) + "%";
+    // Out-of-range values a host stored show as they are; only NaN and infinity are pinned.
+    const auto shown = std::isfinite (normalised) ? normalised : clampNormalised (normalised);
+    return juce::String (shown * 100.0f, 1) + "%";
 }
 
 float PercentParameter::getValueForText (const juce::String& text) const
 {
-    return clampNormalised (StateText::toFloat (text.trim()) / 100.0f);
+    const auto trimmed = text.trim();
+
+    if (! startsWithNumber (trimmed))
+        return getValue();
+
+    return clampNormalised (StateText::toFloat (trimmed) / 100.0f);
 }
 
 OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::String& parameterName)
@@ -63,9 +75,9 @@ OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::Str
 {
 }
 
-juce::String OnOffParameter::getText (float, int) const
+juce::String OnOffParameter::getText (float normalised, int) const
 {
-    return getValue() != 0.0f ? "On" : "Off";
+    return normalised != 0.0f && ! std::isnan (normalised) ? "On" : "Off";
 }
 
 float OnOffParameter::getValueForText (const juce::String& text) const
@@ -77,6 +89,9 @@ float OnOffParameter::getValueForText (const juce::String& text) const
 
     if (trimmed.equalsIgnoreCase ("off"))
         return 0.0f;
+
+    if (! startsWithNumber (trimmed))
+        return getValue();
 
     return StateText::toFloat (trimmed) != 0.0f ? 1.0f : 0.0f;
 }

@@ -63,12 +63,28 @@ juce::String ZezAudioParameter::getLabel() const { return {}; }
 
 float ZezAudioParameter::getRealValue() const
 {
-    const auto normalised = getValue();
+    return realValueFor (getValue());
+}
 
+float ZezAudioParameter::realValueFor (float normalised) const
+{
     if (textConverter != nullptr)
         return textConverter->getRealValue (normalised);
 
     return range.convertFrom0to1 (clampNormalised (normalised));
+}
+
+bool ZezAudioParameter::startsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    if (*p == '.')
+        ++p;
+
+    return p.isDigit();
 }
 
 float ZezAudioParameter::normalisedFromReal (float realValue) const
@@ -79,18 +95,23 @@ float ZezAudioParameter::normalisedFromReal (float realValue) const
     return clampNormalised (range.convertTo0to1 (juce::jlimit (range.start, range.end, realValue)));
 }
 
-juce::String ZezAudioParameter::getText (float, int) const
+juce::String ZezAudioParameter::getText (float normalised, int) const
 {
     if (firstSlider != nullptr && ! firstSlider->isEnabled())
         return "Disabled";
 
     if (textConverter != nullptr)
-        return textConverter->getText (getValue());
+        return textConverter->getText (normalised);
+
+    const auto realValue = realValueFor (normalised);
 
     if (firstComboBox != nullptr)
-        return firstComboBox->getText();
-
-    const auto realValue = getRealValue();
+    {
+        // The item the box would select for that value, not the one it shows now.
+        const auto index = firstComboBox->indexOfItemId (juce::roundToInt (realValue) + (comboIdsFromOne ? 1 : 0));
+        if (index >= 0)
+            return firstComboBox->getItemText (index);
+    }
 
     if (useChoiceTexts)
         return choiceTexts[juce::roundToInt (realValue)];
@@ -104,6 +125,9 @@ float ZezAudioParameter::getValueForText (const juce::String& text) const
 
     if (useChoiceTexts && choiceTexts.contains (trimmed))
         return normalisedFromReal ((float) choiceTexts.indexOf (trimmed));
+
+    if (! startsWithNumber (trimmed))
+        return getValue();
 
     return normalisedFromReal (StateText::toFloat (trimmed));
 }

@@ -70,9 +70,12 @@ public:
     float getDefaultValue() const override;
     juce::String getName (int maximumStringLength) const override;
     juce::String getLabel() const override;
-    /** Describes the current value; both arguments are ignored. */
+    /** The text of the normalised value given, as the editor shows that value;
+        the length limit is ignored. */
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
-    /** The inverse of getText: a displayed text back to a normalised value, clamped to 0..1. */
+    /** The inverse of getText: a displayed or typed text (unit optional) back to
+        a normalised value, clamped to 0..1. A text that holds no number gives
+        the current value, so a host applying it changes nothing. */
     float getValueForText (const juce::String& text) const override;
 
     virtual float getRealValue() const;
@@ -139,6 +142,10 @@ public:
 protected:
     /** A real value (clamped to the range) as a normalised value. */
     float normalisedFromReal (float realValue) const;
+    /** The real value of a normalised one, clamped to 0..1 first. */
+    float realValueFor (float normalisedValue) const;
+    /** True when the text, after spaces and a sign, starts with a number. */
+    static bool startsWithNumber (const juce::String& text);
 
     std::unique_ptr<ParameterTextConverter> textConverter;
     const juce::NormalisableRange<float> range;

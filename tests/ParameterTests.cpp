@@ -27,7 +27,7 @@ namespace
     }
 }
 
-TEST (ParameterText, KindsDescribeTheCurrentValue)
+TEST (ParameterText, KindsDescribeTheValueAskedFor)
 {
     struct Case { std::function<std::unique_ptr<ZezAudioParameter>()> make; float normalised; const char* text; };
 
@@ -36,6 +36,8 @@ TEST (ParameterText, KindsDescribeTheCurrentValue)
         { [] { return makeDb (-24, 24); },        0.0f,    "-24.00 dB" },
         { [] { return makeDb (-24, 24); },        1.0f,    "+24.00 dB" },
         { [] { return makeDb (-24, 24); },        (24.0f - 12.1f) / 48.0f, "-12.10 dB" },
+        { [] { return makeDb (-24, 24); },        1.5f,    "+24.00 dB" },
+        { [] { return makeDb (-24, 24); },        std::nanf (""), "-24.00 dB" },
         { [] { return makeDb (-24, 0, true); },   0.0f,    "+0.00 dB" },
         { [] { return makeDb (-24, 0, true); },   1.0f,    "-24.00 dB" },
         { [] { return makeDb (-24, 0, true); },   0.5f,    "-12.00 dB" },
@@ -43,25 +45,25 @@ TEST (ParameterText, KindsDescribeTheCurrentValue)
         { [] { return makeDb (-45, 0); },         0.0f,    "-45.00 dB" },
         { [] { return makePercent (0.5f); },      1.0f,    "100.0%" },
         { [] { return makePercent (0.5f); },      0.25f,   "25.0%" },
+        { [] { return makePercent (0.5f); },      std::nanf (""), "0.0%" },
         { [] { return makeOnOff(); },             0.3f,    "On" },
         { [] { return makeOnOff(); },             1.0f,    "On" },
         { [] { return makeOnOff(); },             0.0f,    "Off" },
+        { [] { return makeOnOff(); },             std::nanf (""), "Off" },
         { [] { return std::make_unique<ZezAudioParameter> ("p", "P", 0.0f, 0.0f, 10.0f); }, 0.5f, "5.00" },
     };
 
     for (const auto& c : cases)
     {
-        auto p = c.make();
-        p->setValue (c.normalised);
-        EXPECT_EQ (p->getText (0.123f, 3), c.text) << "normalised " << c.normalised;
+        // Asked while the parameter holds another value, which must neither show nor change.
+        for (auto current : { 0.0f, 0.8f })
+        {
+            auto p = c.make();
+            p->setValue (current);
+            EXPECT_EQ (p->getText (c.normalised, 3), c.text) << "normalised " << c.normalised << " while at " << current;
+            EXPECT_EQ (p->getValue(), current);
+        }
     }
-}
-
-TEST (ParameterText, DescribesTheCurrentValueNotTheArgument)
-{
-    DecibelsParameter p ("p", "P", 0.0f, -24.0f, 24.0f);
-    p.setValue (0.75f);
-    EXPECT_EQ (p.getText (0.25f, 100), "+12.00 dB");
 }
 
 TEST (ParameterText, DisabledSliderOnlyAffectsTheBaseText)
@@ -71,11 +73,26 @@ TEST (ParameterText, DisabledSliderOnlyAffectsTheBaseText)
 
     ZezAudioParameter base ("p", "P", 0.0f, 0.0f, 1.0f);
     base.firstSlider = &slider;
-    EXPECT_EQ (base.getText (0, 0), "Disabled");
+    EXPECT_EQ (base.getText (0.5f, 0), "Disabled");
 
     PercentParameter percent ("p", "P", 0.0f, 0.0f, 1.0f);
     percent.firstSlider = &slider;
-    EXPECT_EQ (percent.getText (0, 0), "0.0%");
+    EXPECT_EQ (percent.getText (0.5f, 0), "50.0%");
+}
+
+TEST (ParameterText, ComboBoxTextIsTheItemForTheValueAskedFor)
+{
+    juce::ComboBox box;
+    box.addItemList ({ "Soft", "Hard", "Brick" }, 1);
+
+    ZezAudioParameter p ("p", "P", 0.0f, 0.0f, 2.0f);
+    p.comboIdsFromOne = true;
+    p.firstComboBox = &box;
+    box.setSelectedId (1, juce::dontSendNotification);
+
+    EXPECT_EQ (p.getText (0.5f, 0), "Hard");
+    EXPECT_EQ (p.getText (1.0f, 0), "Brick");
+    EXPECT_EQ (p.getText (0.0f, 0), "Soft");
 }
 
 TEST (ParameterText, TypedTextIsTheInverseOfTheDisplay)
@@ -85,28 +102,56 @@ TEST (ParameterText, TypedTextIsTheInverseOfTheDisplay)
 
     const Case cases[] = {
         { "input",   "-12 dB",    0.25f },
+        { "input",   "-12.0dB",   0.25f },
+        { "input",   "-12",       0.25f },
         { "input",   "+6.00 dB",  0.625f },
+        { "input",   "  6 ",      0.625f },
+        { "input",   ".5",        (24.5f / 48.0f) },
         { "input",   "0",         0.5f },
         { "input",   "99 dB",     1.0f },
+        { "input",   "1e99",      1.0f },
         { "input",   "-INF dB",   0.0f },
-        { "input",   "nonsense",  0.5f },
+        { "input",   "-inf",      0.0f },
+        // The threshold as the editor shows it: 0 at the bottom of the range, -24 at the top.
         { "thresh",  "-12 dB",    0.5f },
+        { "thresh",  "-18",       0.75f },
         { "thresh",  "+0.00 dB",  0.0f },
         { "thresh",  "-24.00 dB", 1.0f },
         { "thresh",  "-30",       1.0f },
+        { "thresh",  "5 dB",      0.0f },
         { "makeup",  "12 dB",     0.5f },
+        { "makeup",  "-3",        0.0f },
         { "distort", "50%",       0.5f },
+        { "distort", "50",        0.5f },
+        { "distort", "12.5 %",    0.125f },
         { "distort", "100.0%",    1.0f },
         { "distort", "150",       1.0f },
         { "distort", "-3%",       0.0f },
+        { "spare3",  "25%",       0.25f },
         { "limit",   "On",        1.0f },
         { "limit",   "off",       0.0f },
         { "limit",   "1",         1.0f },
+        { "limit",   "0",         0.0f },
+        { "limit",   "0.4",       1.0f },
         { "bypass",  "Off",       0.0f },
+        { "bypass",  " ON ",      1.0f },
     };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (h.parameter (c.id).getValueForText (c.typed), c.normalised) << c.id << " '" << c.typed << "'";
+}
+
+// Hosts apply whatever comes back: a text with no number leaves the value as it is.
+TEST (ParameterText, TextWithoutANumberGivesTheCurrentValue)
+{
+    Harness h;
+
+    for (auto* p : h.processor->state.getParameters())
+    {
+        p->setValue (0.3f);
+        for (auto* typed : { "", "  ", "nonsense", "dB", "%", "-", "+.", "On dB", "inf" })
+            EXPECT_FLOAT_EQ (p->getValueForText (typed), 0.3f) << p->getIdentifier() << " '" << typed << "'";
+    }
 }
 
 TEST (ParameterText, EveryParameterRoundTripsThroughItsText)
@@ -115,14 +160,17 @@ TEST (ParameterText, EveryParameterRoundTripsThroughItsText)
 
     for (auto* p : h.processor->state.getParameters())
     {
+        p->setValue (0.4321f);
+
         for (auto v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.777f, 1.0f })
         {
-            p->setValue (v);
             const auto isSwitch = dynamic_cast<OnOffParameter*> (p) != nullptr;
             const auto expected = isSwitch ? (v != 0.0f ? 1.0f : 0.0f) : v;
             // Two displayed decimals over a 48 dB range resolve about 1e-4 of the range.
-            EXPECT_NEAR (p->getValueForText (p->getText (0, 0)), expected, 2.0e-4) << p->getIdentifier() << " at " << v;
+            EXPECT_NEAR (p->getValueForText (p->getText (v, 0)), expected, 2.0e-4) << p->getIdentifier() << " at " << v;
         }
+
+        EXPECT_EQ (p->getValue(), 0.4321f) << p->getIdentifier();
     }
 }
 
@@ -215,7 +263,7 @@ TEST (ProcessorParameters, HostSeesNineInOrderWithDistinctIds)
         EXPECT_EQ (p->getParameterID(), expected[i].id);
         EXPECT_EQ (p->getName (4), expected[i].name) << "the whole name, whatever the limit";
         EXPECT_FLOAT_EQ (p->getRealValue(), expected[i].defaultReal);
-        EXPECT_EQ (p->getText (0, 0), expected[i].text);
+        EXPECT_EQ (p->getText (p->getValue(), 0), expected[i].text);
         EXPECT_EQ (p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
         EXPECT_FALSE (p->isDiscrete());
         EXPECT_FALSE (p->isBoolean());

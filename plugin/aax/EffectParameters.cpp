@@ -170,6 +170,17 @@ std::int32_t EffectParameters::getParameterText (const std::string& id, double v
     return Result::success;
 }
 
+std::int32_t EffectParameters::getParameterValueForText (const std::string& id, const std::string& text, double& value) const
+{
+    const auto* p = findParameter (id);
+
+    if (p == nullptr)
+        return Result::invalidParameterId;
+
+    value = p->source->getValueForText (juce::String::fromUTF8 (text.c_str(), (int) text.size()));
+    return Result::success;
+}
+
 void EffectParameters::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     juce::AudioBuffer<float> buffer (channels, numChannels, numSamples);

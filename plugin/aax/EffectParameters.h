@@ -45,6 +45,8 @@ public:
     std::int32_t getParameterNormalizedValue (const std::string& id, double& value) const;
     /** The parameter's own display text for a normalised value. */
     std::int32_t getParameterText (const std::string& id, double value, std::string& text) const;
+    /** The normalised value of a displayed or typed text, read by the parameter itself. */
+    std::int32_t getParameterValueForText (const std::string& id, const std::string& text, double& value) const;
 
     /** Audio thread: processes the host's channels in place; bypassed while "Master Bypass" is on. */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

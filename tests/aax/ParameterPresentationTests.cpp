@@ -89,6 +89,57 @@ TEST (AaxParameters, ValuesTravelBetweenHostAndProcessor)
     EXPECT_EQ (instance.effect.updateParameterNormalizedValue ("input", 0.5), Result::invalidParameterId);
 }
 
+// The host asks for texts of values other than the one in force (automation
+// lanes, hovering) and reads typed texts back through the parameters.
+TEST (AaxParameters, TextsOfAnyValueAndTypedValues)
+{
+    Instance instance;
+
+    const struct { const char* id; double value; const char* text; } shown[] {
+        { "0", 0.0, "-24.00 dB" }, { "0", 0.75, "+12.00 dB" },
+        { "1", 1.0, "On" }, { "1", 0.0, "Off" },
+        { "2", 0.25, "25.0%" },
+        { "3", 0.25, "+6.00 dB" },
+        { "4", 0.0, "+0.00 dB" }, { "4", 0.75, "-18.00 dB" },
+        { "5", 1.0, "On" },
+        { "8", 0.5, "50.0%" },
+    };
+
+    for (const auto& c : shown)
+    {
+        const auto elsewhere = c.value < 0.5 ? 0.9 : 0.1;
+        instance.effect.updateParameterNormalizedValue (c.id, elsewhere);
+        std::string text;
+        ASSERT_EQ (instance.effect.getParameterText (c.id, c.value, text), Result::success);
+        EXPECT_EQ (text, c.text) << c.id << " at " << c.value;
+        double held = 0.0;
+        instance.effect.getParameterNormalizedValue (c.id, held);
+        EXPECT_DOUBLE_EQ (held, elsewhere) << c.id;
+    }
+
+    const struct { const char* id; const char* typed; double value; } typed[] {
+        { "0", "-12", 0.25 }, { "0", "-12.0dB", 0.25 },
+        { "4", "-18 dB", 0.75 }, { "4", "-30", 1.0 },
+        { "2", "50%", 0.5 },
+        { "1", "On", 1.0 }, { "5", "0", 0.0 },
+        { "3", "nonsense", 0.9 },   // no number: the value in force
+    };
+
+    instance.effect.updateParameterNormalizedValue ("3", 0.9);
+
+    for (const auto& c : typed)
+    {
+        double value = -1.0;
+        ASSERT_EQ (instance.effect.getParameterValueForText (c.id, c.typed, value), Result::success);
+        EXPECT_NEAR (value, c.value, 1e-6) << c.id << " '" << c.typed << "'";
+    }
+
+    std::string text;
+    double value = 0.0;
+    EXPECT_EQ (instance.effect.getParameterText ("9", 0.5, text), Result::invalidParameterId);
+    EXPECT_EQ (instance.effect.getParameterValueForText ("input", "0", value), Result::invalidParameterId);
+}
+
 // While "Master Bypass" is on, the processor's own bypassed processing runs;
 // the product's "Bypass" parameter is untouched by it.
 TEST (AaxParameters, MasterBypassRoutesToTheProcessorsBypass)

@@ -109,8 +109,12 @@ namespace
                    "parameter " + juce::String (i) + " is " + expected[i].name + " at its default",
                    p->getName (1024) + ", default " + juce::String (p->getDefaultValue()) + ", value " + juce::String (p->getValue()));
         }
+    }
 
-        // Texts as the processor's parameters write them, asked for through the host.
+    /** Texts asked for values other than the current one, as automation lanes
+        and generic editors do, and texts typed into a generic editor. */
+    void checkTexts (juce::AudioPluginInstance& plugin)
+    {
         struct Text { const char* name; float value; const char* text; };
         const Text texts[] = {
             { "Input Gain", 0.5f, "+0.00 dB" }, { "Input Gain", 0.0f, "-24.00 dB" }, { "Input Gain", 0.75f, "+12.00 dB" },
@@ -130,9 +134,59 @@ namespace
                 continue;
 
             const auto before = p->getValue();
-            p->setValue (t.value);
+            const auto elsewhere = t.value < 0.5f ? 0.9f : 0.1f;
+            p->setValue (elsewhere);
             const auto shown = p->getText (t.value, 1024);
-            check (shown == t.text, juce::String (t.name) + " at " + juce::String (t.value) + " shows " + t.text, shown);
+            check (shown == t.text && p->getValue() == elsewhere,
+                   juce::String (t.name) + " at " + juce::String (t.value) + " shows " + t.text + " while set to " + juce::String (elsewhere),
+                   shown + ", value now " + juce::String (p->getValue()));
+            p->setValue (before);
+        }
+
+        struct Typed { const char* name; const char* typed; float value; };
+        const Typed typed[] = {
+            { "Input Gain", "-12", 0.25f }, { "Input Gain", "-12 dB", 0.25f }, { "Input Gain", "-12.0dB", 0.25f },
+            { "Input Gain", "+30 dB", 1.0f }, { "Input Gain", "-INF dB", 0.0f },
+            { "Threshold", "-18", 0.75f }, { "Threshold", "-12 dB", 0.5f }, { "Threshold", "0", 0.0f },
+            { "Make up Gain", "6", 0.25f },
+            { "Total Harmonic Distortion", "50%", 0.5f }, { "Total Harmonic Distortion", "20", 0.2f },
+            { "Mode", "On", 1.0f }, { "Mode", "0", 0.0f }, { "Bypass", "1", 1.0f }, { "Bypass", "Off", 0.0f },
+        };
+
+        for (auto& t : typed)
+            if (auto* p = findParameter (plugin, t.name))
+            {
+                const auto value = p->getValueForText (t.typed);
+                check (std::abs (value - t.value) < 1.0e-6f,
+                       juce::String (t.name) + ": typing '" + t.typed + "' gives " + juce::String (t.value), juce::String (value));
+            }
+
+        // Every parameter's text reads back as the value it describes; a text
+        // with no number gives the value in force.
+        auto& params = plugin.getParameters();
+        for (int i = 0; i < params.size() - 1; ++i)
+        {
+            auto* p = params[i];
+            const auto before = p->getValue();
+            p->setValue (0.4321f);
+            const auto isSwitch = p->getText (0.5f, 1024) == "On";
+
+            juce::StringArray wrong;
+            for (auto v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.777f, 1.0f })
+            {
+                const auto text = p->getText (v, 1024);
+                const auto back = p->getValueForText (text);
+                const auto expected = isSwitch && v != 0.0f ? 1.0f : v;
+                if (std::abs (back - expected) > 2.0e-4f)
+                    wrong.add (juce::String (v) + " -> '" + text + "' -> " + juce::String (back));
+            }
+
+            const auto garbage = p->getValueForText ("nonsense");
+            if (std::abs (garbage - 0.4321f) > 1.0e-6f)
+                wrong.add ("'nonsense' -> " + juce::String (garbage));
+
+            check (wrong.isEmpty(), "parameter " + juce::String (i) + " (" + p->getName (1024) + ") reads its own texts back",
+                   wrong.joinIntoString (", "));
             p->setValue (before);
         }
     }
@@ -356,6 +410,7 @@ int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendere
 
     checkIdentity (*types[0], *plugin);
     checkParameters (*plugin);
+    checkTexts (*plugin);
     checkLayouts (*plugin);
     checkLatency (*plugin);
     checkStateRoundTrip (*types[0], *plugin);

@@ -29,7 +29,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
-    void reset() override {}
+    /** A host stop or restart: the next block starts without reduction, as a new instance does. */
+    void reset() override { compressor.resetGain(); }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     /** The host's bypass: the input unchanged, but as late as the processed signal. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;

@@ -25,12 +25,21 @@ void CompressorCore::prepare (double newSampleRate)
     ringLeft.fill (0.0f);
     ringRight.fill (0.0f);
     ringIndex = 0;
+    resetGain();
 
     gainDb = 1.0f;
     sampleRate = newSampleRate;
     meterRelease = 1.0f - std::exp (-1.0f / ((float) sampleRate * 0.1f));
 
     highPass.prepare (sampleRate);
+}
+
+void CompressorCore::resetGain() noexcept
+{
+    // What was reduced before a stop or re-prepare has nothing to do with what plays next.
+    targetGain = 1.0f;
+    cellState = 1.0f;
+    heldOvershootDb = -1.0f;
 }
 
 void CompressorCore::setThreshold (float dB) noexcept

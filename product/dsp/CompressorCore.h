@@ -25,13 +25,13 @@ public:
 
     CompressorCore();
 
-    /** Ring length, meter release and high-pass for the rate; clears the ring and
-        resets the gain. Keeps the attack and release constants. */
+    /** Ring length, meter release and high-pass for the rate, then reset().
+        Keeps the attack and release constants. */
     void prepare (double sampleRate);
 
-    /** Back to unity gain with nothing held, where a long silence leaves it, so a
-        fresh start never opens with a reduction. */
-    void resetGain() noexcept;
+    /** Starts over as a new instance does: unity gain with nothing held (where a long
+        silence leaves it), an empty ring and the high-pass at rest. Never allocates. */
+    void reset() noexcept;
 
     /** In place on 1 or 2 channels (any other count: the left channel alone). */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

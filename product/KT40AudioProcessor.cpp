@@ -106,6 +106,12 @@ void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
         setLatencySamples (compressor.getRingLength());
 }
 
+void KT40AudioProcessor::reset()
+{
+    compressor.reset();
+    hostHighPass.reset();
+}
+
 void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;

@@ -29,7 +29,9 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
-    void reset() override {}
+    /** A host stop: the next block starts without reduction and without the old audio in
+        the look-ahead or the high-passes, as a new instance does. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     /** The host's bypass: the input unchanged, but as late as the processed signal. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;

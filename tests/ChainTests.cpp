@@ -77,6 +77,47 @@ TEST (Chain, BypassFreezesTheChainWhereItStood)
         EXPECT_EQ (std::memcmp (resumed.getReadPointer (ch, d), expected.getReadPointer (ch, d), sizeof (float) * (size_t) (3000 - d)), 0);
 }
 
+TEST (Chain, StartsWithoutReductionFreshAfterAHostResetAndAfterAPrepare)
+{
+    // A -20 dBFS sine, below the -12 dB threshold, then a loud one that is reduced.
+    auto in = sine (997.0, 0.1f, rate, 9600);
+    for (int ch = 0; ch < 2; ++ch)
+        in.applyGain (ch, 4800, 4800, 10.0f);
+
+    for (const auto limit : { 0.0f, 1.0f })
+    {
+        auto setUp = [limit] (Harness& h)
+        {
+            h.set ("thresh", 0.5f);
+            h.set ("limit", limit);
+        };
+
+        Harness fresh;
+        setUp (fresh);
+        const auto expected = fresh.process (in, 512);
+
+        // The first 10 ms out are the quiet input at its own level, but for the high-pass settling.
+        const auto d = fresh.processor->getLatencySamples();
+        const auto levelDb = juce::Decibels::gainToDecibels (rms (expected, 0, d, 480) / rms (in, 0, 0, 480));
+        EXPECT_NEAR (levelDb, 0.0, 0.05) << "limit " << limit;
+
+        for (const auto how : { "host reset", "prepare" })
+        {
+            Harness h;
+            setUp (h);
+            h.process (sine (997.0, 1.0f, rate, 4800), 512);
+            ASSERT_LT (h.processor->getGainReductionDb(), -6.0f);
+
+            if (juce::String (how) == "prepare")
+                h.prepare (rate);
+            else
+                h.processor->reset();
+
+            EXPECT_TRUE (bitIdentical (h.process (in, 512), expected)) << how << ", limit " << limit;
+        }
+    }
+}
+
 TEST (Chain, RemovesSubsonicContentAndPassesTheAudioBand)
 {
     struct Case { double frequency; double minGainDb, maxGainDb; };
@@ -128,7 +169,8 @@ TEST (Chain, InputGainRampsLinearlyOver20msAndMakeupActsAtOnce)
         const auto i = split + latency + k;
         const auto inputGain = 1.0 + (target - 1.0) * std::min (k + 1, rampSteps) / rampSteps;
         const auto expected = ref.getSample (0, i) * inputGain * makeup;
-        ASSERT_NEAR (out.getSample (0, i), expected, 1.0e-4) << "sample " << k << " after the change";
+        // The 20 Hz filters settle after the ramp with an offset of up to 1.3e-4, 67 dB below the output.
+        ASSERT_NEAR (out.getSample (0, i), expected, 2.0e-4) << "sample " << k << " after the change";
     }
 
     EXPECT_TRUE (bitIdentical (juce::AudioBuffer<float> (out.getArrayOfWritePointers(), 2, 0, split),
@@ -247,7 +289,7 @@ TEST (Chain, ReportedLatencyIsTheRealDelayAtEveryRate)
         h.prepare (c.rate);
         EXPECT_EQ (h.processor->getLatencySamples(), c.latency) << c.rate;
 
-        // A click well below the threshold, after the start-up dip has passed.
+        // A click well below the threshold.
         const auto n = (int) c.rate;
         const auto clickAt = n - 6000;
         juce::AudioBuffer<float> in (2, n);

@@ -33,6 +33,16 @@ namespace
             left[i] = right[i] = (i % 2 == 0 ? a : -a);
     }
 
+    /** What the compressor passes at unity gain: the input through its 20 Hz high-pass. */
+    std::vector<float> highPassed (std::vector<float> signal, double rate)
+    {
+        HighPassChain hp;
+        hp.prepare (rate);
+        float* one[] = { signal.data() };
+        hp.process (one, 1, (int) signal.size());
+        return signal;
+    }
+
     struct CurveCase { bool limit; float thresholdDb; float peakDb; float reductionDb; };
 
     const CurveCase curveCases[] = {
@@ -83,7 +93,6 @@ TEST (Compressor, ConstantPeakSettlesOnTheStaticCurve)
         auto compOwner = makeCompressor (48000.0, c.limit, c.thresholdDb);
         auto& comp = *compOwner;
         const auto peak = std::pow (10.0f, c.peakDb / 20.0f);
-        // Long enough for the start-up dip to be over in limit mode too.
         std::vector<float> left (3 * 48000), right (3 * 48000);
         nyquist (left, right, peak);
         float* channels[] = { left.data(), right.data() };
@@ -111,34 +120,107 @@ TEST (Compressor, ModeSwitchMovesTheSettledReductionAtOnce)
     }
 }
 
-TEST (Compressor, NewInstanceDipsOnQuietInputAndRecovers)
+TEST (Compressor, StartsWithoutReductionFreshAfterPrepareAndAfterReset)
 {
-    // A fresh compressor starts with g releasing from full reduction.
-    auto compOwner = makeCompressor (44100.0, false, 0.0f);
-        auto& comp = *compOwner;
-    const auto n = 44100 / 2;
-    std::vector<float> left (n), right (n);
-    nyquist (left, right, 0.001f);
-    std::vector<float> in (left);
-    float* channels[] = { left.data(), right.data() };
-    comp.process (channels, 2, n);
+    enum class Start { fresh, preparedAgain, reset };
+    const auto n = 4800;
+    std::vector<float> loudLeft (n), loudRight (n);
 
-    const auto d = comp.getRingLength();
-    auto gainDbAt = [&] (int i) { return 20.0f * std::log10 (std::abs (left[(size_t) (i + d)] / in[(size_t) i])); };
-
-    auto deepest = 0.0f;
-    auto deepestAt = 0;
-    for (int i = 0; i < n - d; ++i)
-        if (gainDbAt (i) < deepest)
+    for (const auto start : { Start::fresh, Start::preparedAgain, Start::reset })
+        for (const auto limit : { false, true })
         {
-            deepest = gainDbAt (i);
-            deepestAt = i;
-        }
+            const auto name = std::string (start == Start::fresh ? "fresh" : start == Start::reset ? "reset" : "prepared again")
+                            + (limit ? ", limit" : ", compress");
+            auto compOwner = makeCompressor (48000.0, limit, -12.0f);
+            auto& comp = *compOwner;
 
-    EXPECT_NEAR (deepest, -9.0f, 1.5f);
-    EXPECT_LT (deepestAt, (int) (0.006 * 44100));
-    EXPECT_GT (gainDbAt ((int) (0.35 * 44100)), -0.05f);
-    EXPECT_LT (gainDbAt ((int) (0.1 * 44100)), -1.0f) << "still recovering at 100 ms";
+            if (start != Start::fresh)
+            {
+                // Deep in reduction, with loud audio waiting in the ring.
+                nyquist (loudLeft, loudRight, 1.0f);
+                float* loud[] = { loudLeft.data(), loudRight.data() };
+                comp.process (loud, 2, n);
+                ASSERT_LT (comp.getGainDb(), -8.0f) << name;
+
+                if (start == Start::reset)
+                    comp.reset();
+                else
+                    comp.prepare (48000.0);
+            }
+
+            // -20 dBFS, below the threshold.
+            std::vector<float> left (n), right (n);
+            nyquist (left, right, 0.1f);
+            const auto passed = highPassed (left, 48000.0);
+            float* channels[] = { left.data(), right.data() };
+            comp.process (channels, 2, n);
+
+            const auto d = comp.getRingLength();
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = i < d ? 0.0f : passed[(size_t) (i - d)];
+                ASSERT_NEAR (left[(size_t) i], expected, 1.0e-6f) << name << ", sample " << i;
+                ASSERT_EQ (left[(size_t) i], right[(size_t) i]) << name << ", sample " << i;
+            }
+            EXPECT_NEAR (comp.getGainDb(), 0.0f, 1.0e-5f) << name;
+        }
+}
+
+TEST (Compressor, LoudOnsetAfterAFreshStartMeetsTheAttack)
+{
+    // 0 dBFS against -12 dB: 8.40 dB (compress) or 10.84 dB (limit) when settled. The gain
+    // reacts to the undelayed input, so it is measured on the input sample it reacted to.
+    struct Case { bool limit; int samplesIn; float minDb, maxDb; };
+    const Case cases[] = {
+        { false, 0,    0.0f,  0.1f },  // about 10 ms to catch up
+        { false, 48,   0.3f,  1.5f },
+        { false, 480,  7.0f,  8.38f },
+        { false, 1440, 8.38f, 8.42f },
+        { true,  0,    0.0f,  0.1f },   // the cell follows the target one sample late
+        { true,  1,    9.5f,  10.9f },  // then within a few samples
+        { true,  3,    10.8f, 10.9f },
+    };
+
+    const auto n = 4800, onset = 1000;
+    auto quietThenLoud = [&]
+    {
+        std::vector<float> left (n), right (n);
+        nyquist (left, right, 1.0f);
+        for (int i = 0; i < onset; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.1f * left[(size_t) i];
+        return std::pair { left, right };
+    };
+    auto [input, unused] = quietThenLoud();
+    const auto passed = highPassed (input, 48000.0);
+
+    for (const auto limit : { false, true })
+    {
+        const auto name = limit ? "limit" : "compress";
+        auto fresh = makeCompressor (48000.0, limit, -12.0f);
+        auto [left, right] = quietThenLoud();
+        float* channels[] = { left.data(), right.data() };
+        fresh->process (channels, 2, n);
+
+        // A start after a long silence gives the same numbers to the bit, as a track with a silent lead-in would.
+        auto afterSilence = makeCompressor (48000.0, limit, -12.0f);
+        std::vector<float> silentLeft (3 * 48000), silentRight (3 * 48000);
+        float* silence[] = { silentLeft.data(), silentRight.data() };
+        afterSilence->process (silence, 2, (int) silentLeft.size());
+        auto [left2, right2] = quietThenLoud();
+        float* channels2[] = { left2.data(), right2.data() };
+        afterSilence->process (channels2, 2, n);
+        EXPECT_EQ (left, left2) << name;
+
+        const auto d = fresh->getRingLength();
+        for (const auto& c : cases)
+            if (c.limit == limit)
+            {
+                const auto i = (size_t) (onset + c.samplesIn);
+                const auto reduction = -20.0f * std::log10 (std::abs (left[i] / passed[i - (size_t) d]));
+                EXPECT_GE (reduction, c.minDb) << name << " at sample " << c.samplesIn;
+                EXPECT_LE (reduction, c.maxDb) << name << " at sample " << c.samplesIn;
+            }
+    }
 }
 
 TEST (Compressor, RingLengthAndMeterReleasePerRate)

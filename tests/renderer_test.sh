@@ -48,6 +48,7 @@ check "block size does not change the output" cmp -s out-b1.wav out-b4096.wav
 check "plot renders" "$render" --threshold -18 --plot levels.png stereo.wav out-plot.wav
 check "plot is a 1600x900 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' levels.png)" "True 1600 900"
 check "compressing reports a reduction" bash -c "'$render' --threshold -24 --mode limit stereo.wav out-gr.wav | grep -Eq '^largest gain reduction +[1-9][0-9]*\.'"
+check "a quiet input is not reduced, not even at the start" bash -c "'$render' --mode limit stereo.wav out-quiet.wav | grep -Eq '^largest gain reduction +0\.00 dB'"
 
 # Presets: factory presets first, then the user's; explicit options win whatever their order.
 presets="$HOME/.config/Quillon Audio/KT40Compressor/Presets"

@@ -22,15 +22,26 @@ CompressorCore::CompressorCore()
 void CompressorCore::prepare (double newSampleRate)
 {
     ringLength = std::clamp ((int) (newSampleRate * (double) 0.01f), 1, maxRingLength);
-    ringLeft.fill (0.0f);
-    ringRight.fill (0.0f);
-    ringIndex = 0;
-
-    gainDb = 1.0f;
     sampleRate = newSampleRate;
     meterRelease = 1.0f - std::exp (-1.0f / ((float) sampleRate * 0.1f));
 
     highPass.prepare (sampleRate);
+    reset();
+}
+
+void CompressorCore::reset() noexcept
+{
+    // What was reduced before a stop or re-prepare has nothing to do with what plays next,
+    // and the ring's old audio must not come out at a gain made for other audio.
+    targetGain = 1.0f;
+    cellState = 1.0f;
+    heldOvershootDb = -1.0f;
+
+    ringLeft.fill (0.0f);
+    ringRight.fill (0.0f);
+    ringIndex = 0;
+    highPass.reset();
+    gainDb = 1.0f;
 }
 
 void CompressorCore::setThreshold (float dB) noexcept

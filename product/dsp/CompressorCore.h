@@ -25,9 +25,13 @@ public:
 
     CompressorCore();
 
-    /** Ring length, meter release and high-pass for the rate; clears the ring.
-        Keeps the gain state and the attack and release constants. */
+    /** Ring length, meter release and high-pass for the rate, then reset().
+        Keeps the attack and release constants. */
     void prepare (double sampleRate);
+
+    /** Starts over as a new instance does: unity gain with nothing held (where a long
+        silence leaves it), an empty ring and the high-pass at rest. Never allocates. */
+    void reset() noexcept;
 
     /** In place on 1 or 2 channels (any other count: the left channel alone). */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -88,7 +92,7 @@ private:
     float kneeExponent = 0.0f;
     float kneeEndOutDb = 0.0f;
     float kneeEndLin = 1.0f;
-    float targetGain = 0.0f;
+    float targetGain = 1.0f;
     float cellState = 1.0f;
     float heldOvershootDb = -1.0f;
     int ringLength = 1;

@@ -57,7 +57,7 @@ private:
 
     // Compressor
     float gainDb = 1.0f, meterRelease, thresholdDb, kneeDb = 2.0f, thresholdLin, slope, attackExponent;
-    float releaseRate, kneeExponent = 0, kneeEndOutDb = 0, kneeEndLin = 1, targetGain = 0, cellState = 1;
+    float releaseRate, kneeExponent = 0, kneeEndOutDb = 0, kneeEndLin = 1, targetGain = 1, cellState = 1;
     float heldOvershootDb = -1, cellReleaseSamplesPerDb;
     int ringLength, ringIndex = 0;
     std::vector<float> ringLeft, ringRight;

@@ -2,11 +2,16 @@
 
 #include "Lv2Description.h"
 
+#include "Lv2ControlPorts.h"
+
 #include "framework/ParameterKinds.h"
+#include "framework/ZezAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <charconv>
+#include <iterator>
 #include <memory>
 
 namespace quillon
@@ -26,41 +31,89 @@ namespace
         return true;
     }
 
-    /** Replaces a text inside the description of one parameter. */
-    bool replaceInParameter (juce::String& dsp, const juce::String& id, const juce::String& from, const juce::String& to)
+    /** Removes every block that starts with a text and ends with another; false if there is none. */
+    bool removeBlocks (juce::String& text, const juce::String& startsWith, const juce::String& endsWith)
     {
-        const auto start = dsp.indexOf ("plug:" + id + "\n\ta lv2:Parameter ;\n");
-        const auto end = start < 0 ? -1 : dsp.indexOf (start, " .\n\n");
-        const auto at = end < 0 ? -1 : dsp.indexOf (start, from);
+        auto removed = false;
 
-        if (at < 0 || at > end)
-            return false;
+        for (auto at = text.indexOf (startsWith); at >= 0; at = text.indexOf (startsWith))
+        {
+            const auto end = text.indexOf (at, endsWith);
 
-        dsp = dsp.replaceSection (at, from.length(), to);
-        return true;
+            if (end < 0)
+                return false;
+
+            text = text.replaceSection (at, end + endsWith.length() - at, {});
+            removed = true;
+        }
+
+        return removed;
     }
 
-    bool describeValue (juce::String& dsp, const juce::AudioProcessorParameter& parameter)
+    /** Drops the statements (paragraphs) that describe a patch parameter. */
+    bool removeParameterDescriptions (juce::String& dsp)
     {
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter);
+        juce::StringArray paragraphs;
+        auto removed = 0;
 
-        if (withId == nullptr)
-            return true;
+        for (int at = 0; at < dsp.length();)
+        {
+            const auto end = dsp.indexOf (at, "\n\n");
+            const auto next = end < 0 ? dsp.length() : end + 2;
+            const auto paragraph = dsp.substring (at, next);
 
-        const auto id = withId->getParameterID();
+            if (paragraph.contains ("\n\ta lv2:Parameter ;\n"))
+                ++removed;
+            else
+                paragraphs.add (paragraph);
+
+            at = next;
+        }
+
+        dsp = paragraphs.joinIntoString ({});
+        return removed > 0;
+    }
+
+    /** The shortest text that reads back as the same float, always a decimal
+        or double literal: hosts hand an integer literal to the plug-in as an int. */
+    juce::String number (float value)
+    {
+        char buffer[32] {};
+        const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value);
+        const juce::String text (buffer, (size_t) (result.ptr - buffer));
+        return text.containsAnyOf (".e") ? text : text + ".0";
+    }
+
+    juce::String describePort (const Lv2ControlPorts& ports, size_t index, uint32_t portIndex)
+    {
+        const auto& parameter = ports.parameter (index);
+        const auto range = parameter.getNormalisableRange();
+        juce::String port;
+        port << "\t] , [\n"
+             << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+             << "\t\tlv2:index " << (int) portIndex << " ;\n"
+             << "\t\tlv2:symbol \"" << parameter.getParameterID() << "\" ;\n"
+             << "\t\tlv2:name \"" << parameter.getName (1024) << "\" ;\n"
+             << "\t\tlv2:default " << number (ports.defaultPortValue (index)) << " ;\n"
+             << "\t\tlv2:minimum " << number (range.start) << " ;\n"
+             << "\t\tlv2:maximum " << number (range.end) << " ;\n";
 
         switch (lv2ValueKind (parameter))
         {
-            case Lv2ValueKind::decibels: return replaceInParameter (dsp, id, " .\n\n", " ;\n\tunits:unit units:db .\n\n");
-            case Lv2ValueKind::percent:  return replaceInParameter (dsp, id, " .\n\n", " ;\n\tunits:unit units:pc .\n\n");
-            case Lv2ValueKind::toggle:   return replaceInParameter (dsp, id, "rdfs:range atom:Float", "rdfs:range atom:Bool");
-            case Lv2ValueKind::plain:    break;
+            case Lv2ValueKind::decibels: port << "\t\tunits:unit units:db ;\n"; break;
+            case Lv2ValueKind::percent:  port << "\t\tunits:unit units:pc ;\n"; break;
+            case Lv2ValueKind::toggle:
+                port << "\t\tlv2:portProperty lv2:toggled , lv2:integer ;\n"
+                     << "\t\tlv2:scalePoint [ rdfs:label \"" << parameter.getText (0.0f, 1024) << "\" ; rdf:value 0 ] ,\n"
+                     << "\t\t\t[ rdfs:label \"" << parameter.getText (1.0f, 1024) << "\" ; rdf:value 1 ] ;\n";
+                break;
+            case Lv2ValueKind::plain: break;
         }
 
-        return true;
+        return port;
     }
 
-    bool correctDsp (juce::String& dsp, const juce::AudioProcessor& processor)
+    bool correctDsp (juce::String& dsp, juce::AudioProcessor& processor)
     {
         // The wrapper supplies a bounded block length and a maximum block size itself.
         auto ok = replaceOnce (dsp, "\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n",
@@ -70,10 +123,18 @@ namespace
         if (juce::String (JucePlugin_ManufacturerEmail).isEmpty())
             ok = ok && replaceOnce (dsp, "\t\tfoaf:mbox <> ;\n", {});
 
-        for (auto* parameter : processor.getParameters())
-            ok = ok && describeValue (dsp, *parameter);
+        // The parameters are ports, not patch properties.
+        ok = ok && removeParameterDescriptions (dsp)
+                && removeBlocks (dsp, "\tpatch:writable\n", " ;\n") && removeBlocks (dsp, "\tpatch:readable\n", " ;\n");
 
-        return ok;
+        const Lv2ControlPorts ports (processor);
+        const auto firstPort = (uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels() + 5);
+        juce::String described;
+
+        for (size_t i = 0; i < ports.size(); ++i)
+            described << describePort (ports, i, firstPort + (uint32_t) i);
+
+        return ok && replaceOnce (dsp, "\t] ;\n\topts:supportedOption", described + "\t] ;\n\topts:supportedOption");
     }
 
     bool correctUi (juce::String& ui)
@@ -83,19 +144,66 @@ namespace
             && replaceOnce (ui, " ,\n\t\topts:interface ,\n\t\topts:options ;\n", " ,\n\t\topts:options ;\n");
     }
 
-    bool correctManifest (juce::String& manifest)
+    juce::String propertyDescription (const juce::String& uri, const juce::String& label, const juce::String& comment,
+                                      const juce::String& range)
+    {
+        return "<" + uri + ">\n"
+             + "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
+             + "\trdfs:label \"" + label + "\" ;\n"
+             + "\trdfs:comment \"" + comment + "\" ;\n"
+             + "\trdfs:range " + range + " .\n";
+    }
+
+    /** Each factory preset as the values of every port and, for the plug-in,
+        its name, which loads it as the editor would (the name shows there). */
+    juce::String describeFactoryPresets (ZezAudioProcessor& processor)
+    {
+        const auto plugin = juce::String (JucePlugin_LV2URI);
+        const Lv2ControlPorts ports (processor);
+        juce::String presets;
+
+        for (int i = 0; i < processor.state.getNumFactoryPresets(); ++i)
+        {
+            const auto name = processor.state.getFactoryPreset (i)->name;
+
+            if (! processor.state.loadFactoryPreset (i))
+                return {};
+
+            presets << "\n<" << plugin << ":factory" << (i + 1) << ">\n"
+                    << "\ta pset:Preset ;\n"
+                    << "\tlv2:appliesTo <" << plugin << "> ;\n"
+                    << "\trdfs:label \"" << name << "\" ;\n"
+                    << "\tlv2:port";
+
+            for (size_t p = 0; p < ports.size(); ++p)
+                presets << (p == 0 ? " [\n" : " , [\n")
+                        << "\t\tlv2:symbol \"" << ports.parameter (p).getParameterID() << "\" ;\n"
+                        << "\t\tpset:value " << number (ports.toPort (p, ports.parameter (p).getValue())) << "\n\t]";
+
+            presets << " ;\n\tstate:state [ <" << plugin << ":FactoryPreset> \"" << name << "\" ] .\n";
+        }
+
+        return presets;
+    }
+
+    bool correctManifest (juce::String& manifest, ZezAudioProcessor& processor)
     {
         // The program presets store the program number under this property.
-        const auto program = juce::String (JucePlugin_LV2URI) + ":Program";
+        const auto plugin = juce::String (JucePlugin_LV2URI);
 
-        if (! manifest.contains ("<" + program + ">"))
+        if (! manifest.contains ("<" + plugin + ":Program>"))
             return false;
 
-        manifest << "<" << program << ">\n"
-                 << "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
-                 << "\trdfs:label \"Program\" ;\n"
-                 << "\trdfs:comment \"The number of a program of the plug-in.\" ;\n"
-                 << "\trdfs:range xsd:int .\n";
+        const auto presets = describeFactoryPresets (processor);
+
+        if (presets.isEmpty())
+            return false;
+
+        manifest << presets << "\n"
+                 << propertyDescription (plugin + ":Program", "Program", "The number of a program of the plug-in.",
+                                         "xsd:int")
+                 << propertyDescription (plugin + ":FactoryPreset", "Factory preset",
+                                         "The name of a factory preset of the plug-in.", "xsd:string");
         return true;
     }
 
@@ -111,11 +219,14 @@ bool correctLv2Description (const char* libraryPath)
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     const std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto* ours = dynamic_cast<ZezAudioProcessor*> (processor.get());
     const auto library = juce::File::getCurrentWorkingDirectory().getChildFile (juce::CharPointer_UTF8 (libraryPath));
 
-    return correctFile (library.getSiblingFile ("dsp.ttl"), [&] (juce::String& t) { return correctDsp (t, *processor); })
+    // The ports come first: the presets below load into this processor.
+    return ours != nullptr
+        && correctFile (library.getSiblingFile ("dsp.ttl"), [&] (juce::String& t) { return correctDsp (t, *processor); })
         && correctFile (library.getSiblingFile ("ui.ttl"), correctUi)
-        && correctFile (library.getSiblingFile ("manifest.ttl"), correctManifest);
+        && correctFile (library.getSiblingFile ("manifest.ttl"), [&] (juce::String& t) { return correctManifest (t, *ours); });
 }
 
 Lv2ValueKind lv2ValueKind (const juce::AudioProcessorParameter& parameter)

@@ -1,5 +1,6 @@
 #include "Lv2Instance.h"
 #include "framework/Base64Block.h"
+#include "framework/ZezAudioProcessor.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -37,7 +38,7 @@ namespace
         return 0;
     }
 
-    Lv2Instance::Urids mapUrids (const LV2_URID_Map& map, const char* pluginUri, const juce::AudioProcessor& processor)
+    Lv2Instance::Urids mapUrids (const LV2_URID_Map& map, const char* pluginUri)
     {
         auto id = [&map] (const juce::String& uri) { return map.map (map.handle, uri.toRawUTF8()); };
         const auto plugin = juce::String (pluginUri) + ":";
@@ -48,19 +49,14 @@ namespace
         urids.atomDouble = id (LV2_ATOM__Double);
         urids.atomInt = id (LV2_ATOM__Int);
         urids.atomString = id (LV2_ATOM__String);
+        urids.atomSequence = id (LV2_ATOM__Sequence);
         urids.patchSet = id (LV2_PATCH__Set);
-        urids.patchProperty = id (LV2_PATCH__property);
         urids.patchValue = id (LV2_PATCH__value);
         // The keys and parameter names JUCE's client uses.
         urids.stateString = id (plugin + "StateString");
         urids.program = id (plugin + "Program");
-
-        for (auto* parameter : processor.getParameters())
-        {
-            const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
-            urids.parameters.push_back (withId != nullptr ? id (plugin + juce::URL::addEscapeChars (withId->paramID, true)) : 0);
-        }
-
+        // Ours: the bundle's presets name a factory preset under it.
+        urids.factoryPreset = id (plugin + "FactoryPreset");
         return urids;
     }
 }
@@ -133,7 +129,7 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
         return nullptr;
     }
 
-    return new Lv2Instance (inner, handle, *processor, maxBlock, mapUrids (*map, inner.URI, *processor));
+    return new Lv2Instance (inner, handle, *processor, maxBlock, mapUrids (*map, inner.URI));
 }
 
 Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
@@ -144,10 +140,13 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
       maxBlock (maxBlockIn),
       numAudioInputs ((uint32_t) processorIn.getTotalNumInputChannels()),
       numAudioOutputs ((uint32_t) processorIn.getTotalNumOutputChannels()),
-      // JUCE's port order: audio inputs, audio outputs, control, notify, latency, ...
+      // JUCE's port order: audio inputs, audio outputs, control, notify,
+      // latency, free-wheeling, enabled; the parameters follow.
       controlPort (numAudioInputs + numAudioOutputs),
       notifyPort (controlPort + 1),
+      firstParameterPort (controlPort + 5),
       urids (std::move (uridsIn)),
+      controlPorts (processorIn),
       audioPorts (numAudioInputs + numAudioOutputs, nullptr),
       silentInput (maxBlockIn, 0.0f),
       unusedOutput (maxBlockIn, 0.0f),
@@ -156,7 +155,6 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
 {
     // A sequence of no type: JUCE's client reads no events from it.
     emptyControl.atom.size = sizeof (LV2_Atom_Sequence_Body);
-    sendAllValues();
 }
 
 Lv2Instance::~Lv2Instance()
@@ -172,6 +170,8 @@ void Lv2Instance::connect (uint32_t port, void* data)
         control = static_cast<const LV2_Atom_Sequence*> (data);
     else if (port == notifyPort)
         notify = static_cast<LV2_Atom_Sequence*> (data);
+    else if (port >= firstParameterPort)
+        controlPorts.connect (port - firstParameterPort, static_cast<const float*> (data));
     else
         inner.connect_port (handle, port, data);
 }
@@ -180,8 +180,6 @@ void Lv2Instance::activate()
 {
     if (inner.activate != nullptr)
         inner.activate (handle);
-
-    sendAllValues();
 }
 
 void Lv2Instance::deactivate()
@@ -194,7 +192,15 @@ void Lv2Instance::run (uint32_t numSamples)
 {
     // The host sets the notify atom's size to the space it offers.
     if (notify != nullptr)
+    {
         notifyCapacity = notify->atom.size;
+        notify->atom.type = urids.atomSequence;
+        notify->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        notify->body = {};
+    }
+
+    // Port changes apply from the start of the run, as host automation does.
+    controlPorts.applyHostChanges();
 
     auto* chunkSequence = reinterpret_cast<LV2_Atom_Sequence*> (chunkNotify.data());
     uint32_t done = 0;
@@ -215,16 +221,11 @@ void Lv2Instance::run (uint32_t numSamples)
         const auto* events = first && control != nullptr ? withoutNonFiniteValues (*control) : &emptyControl;
         inner.connect_port (handle, controlPort, const_cast<LV2_Atom_Sequence*> (events));
 
-        // The first chunk writes straight to the host; later chunks' events are appended.
-        const auto direct = first && notify != nullptr;
-
-        if (! direct)
-            chunkSequence->atom.size = (uint32_t) chunkNotifyBytes;
-
-        inner.connect_port (handle, notifyPort, direct ? notify : chunkSequence);
+        chunkSequence->atom.size = (uint32_t) chunkNotifyBytes;
+        inner.connect_port (handle, notifyPort, chunkSequence);
         inner.run (handle, length);
 
-        if (! direct && notify != nullptr)
+        if (notify != nullptr)
             appendEvents (*chunkSequence, done);
 
         done += length;
@@ -238,6 +239,11 @@ void Lv2Instance::appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOff
 
     LV2_ATOM_SEQUENCE_FOREACH (&from, event)
     {
+        // Parameter values reach the host through the ports.
+        if (event->body.type == urids.atomObject
+            && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == urids.patchSet)
+            continue;
+
         const auto eventBytes = (uint32_t) sizeof (LV2_Atom_Event) + event->body.size;
         const auto paddedBytes = lv2_atom_pad_size (eventBytes);
         const auto used = (uint32_t) sizeof (LV2_Atom) + notify->atom.size;
@@ -253,43 +259,29 @@ void Lv2Instance::appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOff
     }
 }
 
-int Lv2Instance::nonFiniteTarget (const LV2_Atom_Event& event) const
+bool Lv2Instance::isNonFinitePatchSet (const LV2_Atom_Event& event) const
 {
     if (event.body.type != urids.atomObject)
-        return -1;
+        return false;
 
     const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event.body);
 
     if (object->body.otype != urids.patchSet)
-        return -1;
+        return false;
 
-    const LV2_Atom* property = nullptr;
     const LV2_Atom* value = nullptr;
-    lv2_atom_object_get (object, urids.patchProperty, &property, urids.patchValue, &value, 0);
+    lv2_atom_object_get (object, urids.patchValue, &value, 0);
 
     if (value == nullptr)
-        return -1;
-
-    double number = 0.0;
+        return false;
 
     if (value->type == urids.atomFloat && value->size >= sizeof (float))
-        number = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-    else if (value->type == urids.atomDouble && value->size >= sizeof (double))
-        number = reinterpret_cast<const LV2_Atom_Double*> (value)->body;
+        return ! std::isfinite (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
 
-    if (std::isfinite (number))
-        return -1;
+    if (value->type == urids.atomDouble && value->size >= sizeof (double))
+        return ! std::isfinite (reinterpret_cast<const LV2_Atom_Double*> (value)->body);
 
-    if (property != nullptr && property->size >= sizeof (LV2_URID))
-    {
-        const auto key = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
-
-        for (size_t i = 0; i < urids.parameters.size(); ++i)
-            if (urids.parameters[i] == key)
-                return (int) i;
-    }
-
-    return -2;
+    return false;
 }
 
 const LV2_Atom_Sequence* Lv2Instance::withoutNonFiniteValues (const LV2_Atom_Sequence& events)
@@ -297,7 +289,7 @@ const LV2_Atom_Sequence* Lv2Instance::withoutNonFiniteValues (const LV2_Atom_Seq
     auto any = false;
 
     LV2_ATOM_SEQUENCE_FOREACH (&events, event)
-        any = any || nonFiniteTarget (*event) != -1;
+        any = any || isNonFinitePatchSet (*event);
 
     if (! any)
         return &events;
@@ -307,19 +299,11 @@ const LV2_Atom_Sequence* Lv2Instance::withoutNonFiniteValues (const LV2_Atom_Seq
     filtered->atom.size = sizeof (LV2_Atom_Sequence_Body);
     filtered->body = events.body;
     auto* base = reinterpret_cast<uint8_t*> (filtered);
-    const auto& parameters = processor.getParameters();
 
     LV2_ATOM_SEQUENCE_FOREACH (&events, event)
     {
-        if (const auto target = nonFiniteTarget (*event); target != -1)
-        {
-            // The host shows what it sent; tell it the value that stays. JUCE's
-            // client does the same for every value it applies, on this thread.
-            if (target >= 0)
-                if (auto* parameter = parameters[target])
-                    parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        if (isNonFinitePatchSet (*event))
             continue;
-        }
 
         const auto eventBytes = (uint32_t) sizeof (LV2_Atom_Event) + event->body.size;
         const auto used = (uint32_t) sizeof (LV2_Atom) + filtered->atom.size;
@@ -370,21 +354,48 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     if (state == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
 
+    if (auto status = LV2_STATE_SUCCESS; restoreFactoryPreset (retrieve, stateHandle, status))
+        return status;
+
     // JUCE's client would allocate whatever the text's prefix claims (a
     // negative one throws). A damaged string leaves the state as it is.
     if (! stateStringIsIntact (retrieve, stateHandle))
         return LV2_STATE_ERR_UNKNOWN;
 
-    const auto status = state->restore (handle, retrieve, stateHandle, flags, features);
-    // A program preset changes values without a state load; send them in every case.
-    sendAllValues();
-    return status;
+    return state->restore (handle, retrieve, stateHandle, flags, features);
 }
 
-void Lv2Instance::sendAllValues()
+bool Lv2Instance::restoreFactoryPreset (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle,
+                                        LV2_State_Status& status)
 {
-    for (auto* parameter : processor.getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const auto* text = static_cast<const char*> (retrieve (stateHandle, urids.factoryPreset, &size, &type, &flags));
+
+    if (text == nullptr)
+        return false;
+
+    status = LV2_STATE_ERR_BAD_TYPE;
+
+    if (type != urids.atomString)
+        return true;
+
+    const auto name = juce::String::fromUTF8 (text, (int) strnlen (text, std::min<size_t> (size, 1024)));
+    auto* ours = dynamic_cast<ZezAudioProcessor*> (&processor);
+    status = LV2_STATE_ERR_UNKNOWN;
+
+    if (ours == nullptr)
+        return true;
+
+    // A name this version does not know leaves the state as it is.
+    for (int i = 0; i < ours->state.getNumFactoryPresets(); ++i)
+        if (ours->state.getFactoryPreset (i)->name == name)
+        {
+            status = ours->state.loadFactoryPreset (i) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+            break;
+        }
+
+    return true;
 }
 
 } // namespace quillon

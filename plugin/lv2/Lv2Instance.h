@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lv2ControlPorts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <lv2/atom/atom.h>
@@ -17,16 +19,18 @@ namespace quillon
     One plug-in instance as the host sees it, wrapped around JUCE's LV2
     instance. JUCE's client refuses hosts without a bounded block length and a
     maximum block size; this wrapper supplies both (the host's own maximum when
-    it gives one), splits longer runs into chunks of that size, and sends every
-    parameter value to the host after instantiation, activation and a state
-    restore, so a host shows real values from the start. (Preset loads send
-    their values themselves, in every format.)
+    it gives one) and splits longer runs into chunks of that size.
+
+    The parameters reach the host as control input ports after JUCE's own
+    (see Lv2ControlPorts); JUCE's patch messages to the host are left out, as
+    the description no longer declares them. A state may also name a factory
+    preset, as the bundle's presets do, which loads it as the editor would.
 
     It also stands between the host and two of JUCE's client's readers: a
     state string whose base-64 prefix does not match its data is refused
     before JUCE's decoder allocates what the prefix claims, and a patch:Set
     carrying NaN or infinity is dropped before JUCE applies it (infinity would
-    become the range end); the host is sent the value in force instead.
+    become the range end).
 */
 class Lv2Instance
 {
@@ -50,34 +54,36 @@ public:
     LV2_State_Status restore (LV2_State_Retrieve_Function, LV2_State_Handle, uint32_t flags, const LV2_Feature* const*);
 
     LV2_Handle getInnerHandle() const noexcept { return handle; }
+    Lv2ControlPorts& getControlPorts() noexcept { return controlPorts; }
+    /** The index of the first parameter port; JUCE's ports come before it. */
+    uint32_t getFirstParameterPort() const noexcept { return firstParameterPort; }
     uint32_t getMaxBlock() const noexcept { return maxBlock; }
 
     /** Hands the processor JUCE's instance creates to the instance being set up. */
     static void processorCreated (juce::AudioProcessor*);
 
-    /** The URIDs this wrapper reads; parameters in the processor's order. */
+    /** The URIDs this wrapper reads. */
     struct Urids
     {
-        LV2_URID atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomString = 0;
-        LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0;
-        LV2_URID stateString = 0, program = 0;
-        std::vector<LV2_URID> parameters;
+        LV2_URID atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomString = 0, atomSequence = 0;
+        LV2_URID patchSet = 0, patchValue = 0;
+        LV2_URID stateString = 0, program = 0, factoryPreset = 0;
     };
 
 private:
     Lv2Instance (const LV2_Descriptor& inner, LV2_Handle handle, juce::AudioProcessor& processor, uint32_t maxBlock,
                  Urids urids);
 
-    /** Queues every parameter's value for JUCE's client, which sends it as patch:Set on the next run. */
-    void sendAllValues();
+    /** Copies a chunk's events to the host's sequence, all but patch:Set. */
     void appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset);
+    /** Loads the factory preset a state names; false when it names none of ours. */
+    bool restoreFactoryPreset (LV2_State_Retrieve_Function, LV2_State_Handle, LV2_State_Status& status);
 
     /** True when the host's state string would reach JUCE's decoder intact (or is not ours to check). */
     bool stateStringIsIntact (LV2_State_Retrieve_Function, LV2_State_Handle) const;
 
-    /** The parameter a patch:Set with a NaN or infinite value names, else -1; -2 when it names none of ours. */
-    int nonFiniteTarget (const LV2_Atom_Event&) const;
-    /** The control events without non-finite patch:Sets; the host hears those parameters' values. */
+    bool isNonFinitePatchSet (const LV2_Atom_Event&) const;
+    /** The control events without non-finite patch:Sets. */
     const LV2_Atom_Sequence* withoutNonFiniteValues (const LV2_Atom_Sequence&);
 
     const LV2_Descriptor& inner;
@@ -85,8 +91,9 @@ private:
     juce::AudioProcessor& processor;
     const uint32_t maxBlock;
     const uint32_t numAudioInputs, numAudioOutputs;
-    const uint32_t controlPort, notifyPort;
+    const uint32_t controlPort, notifyPort, firstParameterPort;
     const Urids urids;
+    Lv2ControlPorts controlPorts;
 
     std::vector<float*> audioPorts;
     const LV2_Atom_Sequence* control = nullptr;

@@ -43,6 +43,17 @@ check "bypass is bit-exact" equals "$(tool maxdiff stereo.wav out-bypass.wav)" "
 "$render" --block 1 --input-gain 12 --threshold -20 stereo.wav out-b1.wav > /dev/null
 "$render" --block 4096 --input-gain 12 --threshold -20 stereo.wav out-b4096.wav > /dev/null
 check "block size does not change the output" cmp -s out-b1.wav out-b4096.wav
+# Settings after --at act from that input frame on, whatever the block size.
+"$render" --input-gain 12 --at 0 --threshold -20 stereo.wav out-at0.wav > /dev/null
+check "settings at 0 s are settings from the start" cmp -s out-at0.wav out-b4096.wav
+"$render" --input-gain 12 stereo.wav out-nothreshold.wav > /dev/null
+"$render" --block 4096 --input-gain 12 --at 1 --threshold -20 stereo.wav out-at1-b4096.wav > /dev/null
+"$render" --block 1 --input-gain 12 --at 1 --threshold -20 stereo.wav out-at1-b1.wav > /dev/null
+check "a change at 1 s lands on its frame in blocks of 1 and of 4096" cmp -s out-at1-b1.wav out-at1-b4096.wav
+check "before the change (less the look-ahead) the output is as without it" \
+    equals "$(tool rangediff out-at1-b4096.wav out-nothreshold.wav 0 43500)" 0
+check "once the gain has settled after the change, the output is the new setting's" \
+    equals "$(tool rangediff out-at1-b4096.wav out-b4096.wav 55000 66150)" 0
 
 # The plot: a PNG of the documented size; the report names it.
 check "plot renders" "$render" --threshold -18 --plot levels.png stereo.wav out-plot.wav
@@ -120,6 +131,8 @@ expect_error "thd above 100"      --thd 101 stereo.wav out-error.wav
 expect_error "gain not a number"  --input-gain loud stereo.wav out-error.wav
 expect_error "block 0"            --block 0 stereo.wav out-error.wav
 expect_error "bad mode"           --mode squash stereo.wav out-error.wav
+expect_error "time before 0"      --at -1 --threshold -6 stereo.wav out-error.wav
+expect_error "time going back"    --at 1 --threshold -6 --at 0.5 --threshold -3 stereo.wav out-error.wav
 expect_error "missing value"      stereo.wav out-error.wav --makeup
 expect_error "no output"          stereo.wav
 expect_error "missing folder"     stereo.wav nowhere/out-error.wav

@@ -126,6 +126,13 @@ def main():
     elif cmd in ('maxdiff', 'prefixdiff'):
         # prefixdiff: the second file is as long as the first or shorter, and equals its start.
         diff(read(sys.argv[2])[4], read(sys.argv[3])[4], cmd == 'prefixdiff')
+    elif cmd == 'rangediff':
+        # frames [start, end) of two files with the same channel count
+        _, _, a, b, start, end = sys.argv
+        channels, _, _, _, x = read(a)
+        y = read(b)[4]
+        lo, hi = int(start) * channels, int(end) * channels
+        diff(x[lo:hi], y[lo:hi], False)
     elif cmd == 'bits':
         _, _, path, bits, channels, rate, seconds = sys.argv
         make_bits(path, int(bits), int(channels), int(rate), float(seconds))

@@ -25,14 +25,14 @@ namespace
     {
         const char* name;
         double low, high;
-        std::optional<float> RenderOptions::* field;
+        std::optional<float> ParameterSettings::* field;
     };
 
     const RangedOption rangedOptions[] = {
-        { "--input-gain", -24.0, 24.0,  &RenderOptions::inputGainDb },
-        { "--makeup",       0.0, 24.0,  &RenderOptions::makeupDb },
-        { "--threshold",  -24.0,  0.0,  &RenderOptions::thresholdDb },
-        { "--thd",          0.0, 100.0, &RenderOptions::thdPercent },
+        { "--input-gain", -24.0, 24.0,  &ParameterSettings::inputGainDb },
+        { "--makeup",       0.0, 24.0,  &ParameterSettings::makeupDb },
+        { "--threshold",  -24.0,  0.0,  &ParameterSettings::thresholdDb },
+        { "--thd",          0.0, 100.0, &ParameterSettings::thdPercent },
     };
 }
 
@@ -56,6 +56,8 @@ juce::String renderUsage()
            "  --thd PERCENT        total harmonic distortion, 0 to 100 (default 0)\n"
            "  --mode MODE          compress or limit (default compress)\n"
            "  --bypass             switch the plug-in's Bypass on\n"
+           "  --at SECONDS         the settings after it (the six above) take effect\n"
+           "                       that far into the input, to the sample; repeatable\n"
            "  --block N            samples per processing block, 1 or more (default 512)\n"
            "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
            "  --accept-cut-off     render an input that stops before its announced end\n"
@@ -67,6 +69,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 {
     RenderOptions options;
     juce::StringArray positional;
+    // Where parameter settings go: the start, or the last --at.
+    auto settings = [&options]() -> ParameterSettings&
+    {
+        return options.changes.empty() ? static_cast<ParameterSettings&> (options) : options.changes.back().settings;
+    };
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -104,7 +111,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             continue;
         }
 
-        if (arg == "--bypass")     { options.bypass = true; continue; }
+        if (arg == "--bypass")     { settings().bypass = true; continue; }
         if (arg == "--accept-cut-off") { options.acceptCutOff = true; continue; }
 
         if (arg == "--mode")
@@ -116,7 +123,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 error = "--mode must be compress or limit, not '" + *value + "'";
                 return {};
             }
-            options.limitMode = (*value == "limit");
+            settings().limitMode = (*value == "limit");
             continue;
         }
 
@@ -142,6 +149,21 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             continue;
         }
 
+        if (arg == "--at")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            const auto seconds = parseNumber (*value);
+            const auto last = options.changes.empty() ? 0.0 : options.changes.back().seconds;
+            if (! seconds || *seconds < last)
+            {
+                error = "--at must be a time in seconds, from 0 and not before the previous --at, not '" + *value + "'";
+                return {};
+            }
+            options.changes.push_back ({ *seconds, {} });
+            continue;
+        }
+
         const auto ranged = std::find_if (std::begin (rangedOptions), std::end (rangedOptions),
                                           [&] (const RangedOption& o) { return arg == o.name; });
         if (ranged != std::end (rangedOptions))
@@ -155,7 +177,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                         + juce::String (ranged->high) + ", not '" + *value + "'";
                 return {};
             }
-            options.*(ranged->field) = (float) *n;
+            settings().*(ranged->field) = (float) *n;
             continue;
         }
 

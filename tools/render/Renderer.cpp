@@ -42,7 +42,7 @@ FrameReader framesFrom (juce::AudioFormatReader& reader)
     };
 }
 
-void applyRenderOptions (KT40AudioProcessor& processor, const RenderOptions& options)
+void applyRenderOptions (KT40AudioProcessor& processor, const ParameterSettings& options)
 {
     auto setReal = [&] (const juce::String& id, float realValue)
     {
@@ -70,6 +70,7 @@ bool configureProcessor (KT40AudioProcessor& processor, const RenderOptions& opt
 
 bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length,
                              int numChannels, double sampleRate, int blockSize,
+                             const std::vector<TimedSettings>& changes,
                              juce::AudioFormatWriter& writer, RenderResult& result,
                              const std::function<void (double)>& onProgress)
 {
@@ -97,9 +98,18 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
     // As a host's audio thread would: denormals flushed for the whole run.
     juce::ScopedNoDenormals noDenormals;
 
-    for (juce::int64 pos = 0; pos < total; pos += blockSize)
+    auto nextChange = changes.begin();
+    auto frameOf = [sampleRate] (const TimedSettings& change) { return (juce::int64) std::llround (change.seconds * sampleRate); };
+
+    int n = 0;
+
+    for (juce::int64 pos = 0; pos < total; pos += n)
     {
-        const auto n = (int) std::min<juce::int64> (blockSize, total - pos);
+        for (; nextChange != changes.end() && frameOf (*nextChange) <= pos; ++nextChange)
+            applyRenderOptions (processor, nextChange->settings);
+
+        const auto untilChange = nextChange != changes.end() ? frameOf (*nextChange) - pos : (juce::int64) blockSize;
+        n = (int) std::min ({ (juce::int64) blockSize, total - pos, untilChange });
         const auto fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
 
         block.setSize (numChannels, n, false, false, true);

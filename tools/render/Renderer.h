@@ -35,8 +35,8 @@ FrameReader framesFrom (const juce::AudioBuffer<float>&);
 /** Frames from an audio file's reader, which must outlive the frame reader; false when a read fails. */
 FrameReader framesFrom (juce::AudioFormatReader&);
 
-/** Sets the processor's parameters from the options, as a host would. */
-void applyRenderOptions (KT40AudioProcessor&, const RenderOptions&);
+/** Sets the processor's parameters from the settings, as a host would. */
+void applyRenderOptions (KT40AudioProcessor&, const ParameterSettings&);
 
 /** Sets the processor up as the command line asks: --preset first, then the
     explicit options, which win whatever their order. Returns false with a
@@ -46,9 +46,11 @@ bool configureProcessor (KT40AudioProcessor&, const RenderOptions&, juce::String
 /**
     Runs the processor over length frames, as a host would: blocks of
     blockSize, then the reported latency flushed out and cut off the front, so
-    the written output lines up with the input and has its length.
+    the written output lines up with the input and has its length. A block
+    ends where timed settings begin, so they act from their input frame on.
 */
 bool renderThroughProcessor (KT40AudioProcessor&, const FrameReader& read, juce::int64 length,
                              int numChannels, double sampleRate, int blockSize,
+                             const std::vector<TimedSettings>& changes,
                              juce::AudioFormatWriter& writer, RenderResult& result,
                              const std::function<void (double progress)>& onProgress);

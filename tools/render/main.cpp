@@ -187,7 +187,7 @@ namespace
             };
 
             const auto rendered = renderThroughProcessor (processor, read, length, numChannels, sampleRate,
-                                                          options.blockSize, *writer, result, progress);
+                                                          options.blockSize, options.changes, *writer, result, progress);
 
             // JUCE's FLAC writer completes its stream only when deleted; the stream keeps any error.
             const auto isFlac = writer->getFormatName() == juce::FlacAudioFormat().getFormatName();

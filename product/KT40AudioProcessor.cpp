@@ -4,6 +4,8 @@
 #include "ParameterIds.h"
 #include "ui/BoostLookAndFeel.h"
 
+#include <utility>
+
 namespace
 {
     float gainFromDecibels (float dB) noexcept
@@ -98,6 +100,7 @@ void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
 
     applySettings();
     inputGain.reset (sampleRate, 0.02);
+    nothingProcessedYet = true;
 
     saturation.prepare (sampleRate);
     hostHighPass.prepare (sampleRate);
@@ -110,6 +113,7 @@ void KT40AudioProcessor::reset()
 {
     compressor.reset();
     hostHighPass.reset();
+    nothingProcessedYet = true;
 }
 
 void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -129,6 +133,9 @@ void KT40AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     applySettings();
+
+    if (std::exchange (nothingProcessedYet, false))
+        inputGain.setCurrentAndTargetValue (inputGain.getTargetValue());
 
     float* io[2] {};
     for (int start = 0; start < numSamples; start += kMaxBlockSize)

@@ -97,6 +97,9 @@ private:
 
     // Owned by the audio thread.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGain;
+    // Until a block is processed after prepare or reset, a new input gain
+    // applies at once: a host's values set before the start are no change.
+    bool nothingProcessedYet = true;
     double sampleRate = 44100.0;
     bool saturationEnabled = false;
     bool appliedLimitMode = false;

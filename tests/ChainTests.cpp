@@ -141,6 +141,32 @@ TEST (Chain, RemovesSubsonicContentAndPassesTheAudioBand)
     }
 }
 
+TEST (Chain, InputGainSetBeforeTheFirstBlockAppliesWithoutARamp)
+{
+    // A host sets its values after the plug-in is prepared but before audio
+    // starts (LV2 ports, a VST3 host's first parameter changes): no ramp then.
+    const auto in = sine (997.0, 0.05f, rate, 4800);
+
+    Harness reference;
+    reference.set ("input", 0.75f); // +12 dB, in force at prepare
+    reference.prepare (rate);
+    const auto expected = reference.process (in, 512);
+
+    for (const auto how : { "new instance", "host reset" })
+    {
+        Harness h;
+
+        if (juce::String (how) == "host reset")
+        {
+            h.process (in, 512);
+            h.processor->reset();
+        }
+
+        h.set ("input", 0.75f);
+        EXPECT_TRUE (bitIdentical (h.process (in, 512), expected)) << how;
+    }
+}
+
 TEST (Chain, InputGainRampsLinearlyOver20msAndMakeupActsAtOnce)
 {
     // High enough that the 20 Hz filters pass the gain ramp's sidebands unchanged.

@@ -133,6 +133,14 @@ def main():
         y = read(b)[4]
         lo, hi = int(start) * channels, int(end) * channels
         diff(x[lo:hi], y[lo:hi], False)
+    elif cmd == 'delayeddiff':
+        # the second file is the first delayed by a number of frames (a host's uncompensated latency)
+        _, _, a, b, frames = sys.argv
+        channels, _, _, _, x = read(a)
+        y = read(b)[4]
+        shift = int(frames) * channels
+        n = min(len(x), len(y) - shift)
+        diff(x[:n], y[shift:shift + n], False)
     elif cmd == 'bits':
         _, _, path, bits, channels, rate, seconds = sys.argv
         make_bits(path, int(bits), int(channels), int(rate), float(seconds))

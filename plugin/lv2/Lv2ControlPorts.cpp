@@ -20,8 +20,9 @@ Lv2ControlPorts::Lv2ControlPorts (juce::AudioProcessor& processor)
 
         auto& port = ports[numPorts++];
         port.parameter = ranged;
+        // A host starts from the declared defaults, whatever an Init preset set.
         port.lastSeen = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        port.held.store (ranged->getValue());
+        port.held.store (ranged->getDefaultValue());
     }
 }
 

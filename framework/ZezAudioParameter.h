@@ -67,6 +67,9 @@ public:
     /** Any thread. Stores the value, runs the value callbacks on the calling
         thread and schedules the control refresh on the message thread. */
     void setValue (float newValue) override;
+    /** Any thread: drops a scheduled control refresh. One the message thread
+        has already begun still runs to its end. */
+    void cancelControlRefresh() { cancelPendingUpdate(); }
     float getDefaultValue() const override;
     juce::String getName (int maximumStringLength) const override;
     juce::String getLabel() const override;

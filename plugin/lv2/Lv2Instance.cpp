@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace quillon
@@ -59,6 +60,18 @@ namespace
         urids.factoryPreset = id (plugin + "FactoryPreset");
         return urids;
     }
+}
+
+void Lv2Instance::waitForMessageThread()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // The queue runs in order: once this runs, whatever ran before it is done.
+    // A host that drives the loop itself and stops doing so is not waited for long.
+    const auto reached = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([reached] { reached->signal(); });
+    reached->wait (500);
 }
 
 void Lv2Instance::processorCreated (juce::AudioProcessor* processor)
@@ -159,6 +172,14 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
 
 Lv2Instance::~Lv2Instance()
 {
+    // JUCE's message thread runs beside the host's threads and may be in the
+    // middle of a parameter's control refresh: cancel what is scheduled and
+    // let it finish what it has begun before the processor goes.
+    for (auto* parameter : processor.getParameters())
+        if (auto* ours = dynamic_cast<ZezAudioParameter*> (parameter))
+            ours->cancelControlRefresh();
+
+    waitForMessageThread();
     inner.cleanup (handle);
 }
 

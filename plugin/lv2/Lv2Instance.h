@@ -74,6 +74,8 @@ private:
     Lv2Instance (const LV2_Descriptor& inner, LV2_Handle handle, juce::AudioProcessor& processor, uint32_t maxBlock,
                  Urids urids);
 
+    /** Host thread: returns once the message thread has finished what it was doing. */
+    static void waitForMessageThread();
     /** Copies a chunk's events to the host's sequence, all but patch:Set. */
     void appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset);
     /** Loads the factory preset a state names; false when it names none of ours. */

@@ -677,11 +677,11 @@ int main (int argc, char** argv)
                     { "threshold -12 dB, then a 1-frame run",     "thresh", -12.0f,  1,     0.5f   },
                     { "input gain +6 dB, then a chunked run",     "input",  6.0f,    10007, 0.625f },
                     { "mode on, then an empty run",               "limit",  1.0f,    0,     1.0f   },
+                    { "threshold NaN",                            "thresh", nan,     64,    0.5f   },
+                    { "input gain infinite",                      "input",  inf,     64,    0.625f },
+                    { "threshold minus infinity",                 "thresh", -inf,    64,    0.5f   },
                     { "threshold -40 dB, clamped to -24 dB",      "thresh", -40.0f,  64,    1.0f   },
                     { "input gain +100 dB, clamped to +24 dB",    "input",  100.0f,  64,    1.0f   },
-                    { "threshold NaN",                            "thresh", nan,     64,    1.0f   },
-                    { "input gain infinite",                      "input",  inf,     64,    1.0f   },
-                    { "threshold minus infinity",                 "thresh", -inf,    64,    1.0f   },
                 };
 
                 Instance instance (host, 48000.0);
@@ -840,9 +840,48 @@ int main (int argc, char** argv)
                        "the demo through a state saved before the ports matches Input Gain +6 dB and Threshold -6 dB on the ports");
             }
 
-            // One run of the whole signal: split into maximum blocks, which are 4096 frames.
-            check (identical (renderThroughPlugin (host, demo, demo.getNumSamples() + 4096), rendered ("", 4096)),
-                   "one run far longer than the maximum block matches too");
+            // One run of the whole signal, split into maximum blocks of 4096 frames: the
+            // port's value holds from the first.
+            {
+                Instance instance (host, 48000.0);
+                instance.setPort ("thresh", -12.0f);
+                check (identical (renderThroughPlugin (instance, demo, demo.getNumSamples() + 4096), rendered ("--threshold -12", 4096)),
+                       "one run far longer than the maximum block matches too");
+            }
+
+            // Port changes apply from the first frame of the next run, however it is
+            // chunked: over a sine loud enough for either threshold to act at once,
+            // one run before and one after a change halfway equal 512-frame runs.
+            {
+                const auto length = 48000, change = 24064;
+                const auto render = [&] (int runLength)
+                {
+                    juce::AudioBuffer<float> signal (2, length);
+                    for (int i = 0; i < length; ++i)
+                        for (int ch = 0; ch < 2; ++ch)
+                            signal.setSample (ch, i, 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 48000.0));
+
+                    Instance instance (host, 48000.0);
+                    instance.setPort ("thresh", -12.0f);
+                    const juce::ScopedNoDenormals noDenormals;
+
+                    for (int pos = 0; pos < length;)
+                    {
+                        if (pos == change)
+                            instance.setPort ("thresh", -20.0f);
+
+                        const auto n = std::min (runLength, (pos < change ? change : length) - pos);
+                        float* channels[] { signal.getWritePointer (0, pos), signal.getWritePointer (1, pos) };
+                        instance.run (channels, (uint32_t) n);
+                        pos += n;
+                    }
+
+                    return signal;
+                };
+
+                check (identical (render (length), render (512)),
+                       "a threshold set before the first run and changed halfway: long runs equal 512-frame runs");
+            }
 
             // Odd run lengths give what 512-frame runs give.
             {

@@ -41,7 +41,6 @@ namespace
     constexpr auto pluginUri = "https://quillonaudio.com/plugins/kt40-compressor";
     constexpr auto lv2Ns = "http://lv2plug.in/ns/lv2core#";
     constexpr auto rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-    constexpr auto rdfsRange = "http://www.w3.org/2000/01/rdf-schema#range";
 
     int passed = 0, failed = 0;
 
@@ -122,7 +121,8 @@ namespace
         float portDefault (const char* symbol)
         {
             LilvNode* value = nullptr;
-            lilv_port_get_range (plugin, lilv_plugin_get_port_by_symbol (plugin, string (symbol)), &value, nullptr, nullptr);
+            if (const auto* port = lilv_plugin_get_port_by_symbol (plugin, string (symbol)))
+                lilv_port_get_range (plugin, port, &value, nullptr, nullptr);
             const auto result = value != nullptr ? lilv_node_as_float (value) : -999.0f;
             lilv_node_free (value);
             return result;
@@ -167,7 +167,8 @@ namespace
             for (size_t i = 0; i < numParameterPorts; ++i)
             {
                 ports[i] = host.portDefault (portTable[i].symbol);
-                lilv_instance_connect_port (instance, host.portIndex (portTable[i].symbol), &ports[i]);
+                if (const auto index = host.portIndex (portTable[i].symbol); index != UINT32_MAX)
+                    lilv_instance_connect_port (instance, index, &ports[i]);
             }
 
             clearControl();
@@ -206,7 +207,8 @@ namespace
         void disconnectParameterPorts()
         {
             for (const auto& row : portTable)
-                lilv_instance_connect_port (instance, host.portIndex (row.symbol), nullptr);
+                if (const auto index = host.portIndex (row.symbol); index != UINT32_MAX)
+                    lilv_instance_connect_port (instance, index, nullptr);
         }
 
         void run (float* const* channels, uint32_t n)
@@ -456,7 +458,8 @@ namespace
         check (lilv_plugin_get_num_ports (plugin) == firstParameterPort + numParameterPorts, "no ports after the parameters");
 
         // Nothing left of the parameters as patch properties.
-        auto* parameters = lilv_world_find_nodes (host.world, nullptr, host.uri (LILV_NS_RDF "type"), host.uri (std::string (lv2Ns) + "Parameter"));
+        auto* parameters = lilv_world_find_nodes (host.world, nullptr, host.uri (LILV_NS_RDF "type"),
+                                                  host.uri (std::string (lv2Ns) + "Parameter"));
         check (lilv_nodes_size (parameters) == 0, "no lv2:Parameter is described");
         lilv_nodes_free (parameters);
         for (const auto* predicate : { LV2_PATCH__writable, LV2_PATCH__readable })

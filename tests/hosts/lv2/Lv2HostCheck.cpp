@@ -1,20 +1,21 @@
 // A minimal lilv host that offers the plug-in nothing but urid:map, as the
 // plainest LV2 hosts do, and checks what such a host sees of it: identity,
-// parameters with their ranges and units, ports, latency, values from the
-// start, runs of any length, the rendered demo, a state round trip and rates far
-// above the usual ones.
+// parameter ports with their ranges and units, latency, port changes and when
+// they apply, states and presets beside the ports, runs of any length, the
+// rendered demo, state round trips and rates far above the usual ones.
 //
-// Usage: kt40-lv2-host <LV2 bundle folder> <kt40-render>
+// Usage: kt40-lv2-host <LV2 bundle folder> <kt40-render> <state string saved before the ports>
 
 #include "tools/DemoSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,7 +41,6 @@ namespace
     constexpr auto pluginUri = "https://quillonaudio.com/plugins/kt40-compressor";
     constexpr auto lv2Ns = "http://lv2plug.in/ns/lv2core#";
     constexpr auto rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-    constexpr auto rdfsRange = "http://www.w3.org/2000/01/rdf-schema#range";
 
     int passed = 0, failed = 0;
 
@@ -66,16 +68,18 @@ namespace
         std::map<std::string, LV2_URID> ids;
     };
 
-    struct ParameterRow
+    struct PortRow
     {
-        const char* id;
-        const char* label;
+        const char* symbol;
+        const char* name;
         float minimum, maximum, defaultValue;
-        const char* unit; // nullptr: a toggle
+        const char* unit; // nullptr: a toggle with the scale points "Off" and "On"
     };
 
-    // As the editor shows them: decibels (the threshold 0 down to -24), percent, toggles.
-    const ParameterRow parameterTable[] {
+    // The parameter ports in index order after JUCE's nine, as the editor shows
+    // them: decibels (the threshold 0 down to -24), percent, toggles.
+    constexpr uint32_t firstParameterPort = 9;
+    const PortRow portTable[] {
         { "input", "Input Gain", -24.0f, 24.0f, 0.0f, LV2_UNITS__db },
         { "limit", "Mode", 0.0f, 1.0f, 0.0f, nullptr },
         { "distort", "Total Harmonic Distortion", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc },
@@ -86,8 +90,7 @@ namespace
         { "spare2", "Not used", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc },
         { "spare3", "Not used", 0.0f, 100.0f, 100.0f, LV2_UNITS__pc },
     };
-
-    std::string parameterUri (const char* id) { return std::string (pluginUri) + ":" + id; }
+    constexpr auto numParameterPorts = std::size (portTable);
 
     struct Host
     {
@@ -114,6 +117,17 @@ namespace
             return port != nullptr ? lilv_port_get_index (plugin, port) : UINT32_MAX;
         }
 
+        /** The default the description gives a port, as a host starts it. */
+        float portDefault (const char* symbol)
+        {
+            LilvNode* value = nullptr;
+            if (const auto* port = lilv_plugin_get_port_by_symbol (plugin, string (symbol)))
+                lilv_port_get_range (plugin, port, &value, nullptr, nullptr);
+            const auto result = value != nullptr ? lilv_node_as_float (value) : -999.0f;
+            lilv_node_free (value);
+            return result;
+        }
+
         LilvWorld* world = lilv_world_new();
         UridMap urids;
         const LilvPlugin* plugin = nullptr;
@@ -129,7 +143,8 @@ namespace
         std::vector<LilvNode*> nodes;
     };
 
-    /** One instance, its audio processed in place in the caller's buffers. */
+    /** One instance, its audio processed in place in the caller's buffers and
+        its parameter ports starting at the description's defaults. */
     struct Instance
     {
         Instance (Host& h, double rate) : host (h)
@@ -148,7 +163,14 @@ namespace
             lilv_instance_connect_port (instance, host.portIndex ("in"), control.data());
             lilv_instance_connect_port (instance, host.portIndex ("out"), notify.data());
             lilv_instance_connect_port (instance, lilv_plugin_get_latency_port_index (host.plugin), &latency);
-            lv2_atom_forge_init (&forge, &host.urids.feature);
+
+            for (size_t i = 0; i < numParameterPorts; ++i)
+            {
+                ports[i] = host.portDefault (portTable[i].symbol);
+                if (const auto index = host.portIndex (portTable[i].symbol); index != UINT32_MAX)
+                    lilv_instance_connect_port (instance, index, &ports[i]);
+            }
+
             clearControl();
             lilv_instance_activate (instance);
         }
@@ -171,20 +193,22 @@ namespace
             seq->body.pad = 0;
         }
 
-        /** Makes a patch:Set, in the unit the host was told, the next run's only event. */
-        void setParameter (const char* id, float value)
+        /** The buffer of a parameter port, by symbol; nullptr for any other symbol. */
+        float* port (const char* symbol)
         {
-            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (control.data()), control.size() * sizeof (uint64_t));
-            LV2_Atom_Forge_Frame sequence, object;
-            lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-            lv2_atom_forge_frame_time (&forge, 0);
-            lv2_atom_forge_object (&forge, &object, 0, host.urids.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, host.urids.map (parameterUri (id).c_str()));
-            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
-            lv2_atom_forge_pop (&forge, &object);
-            lv2_atom_forge_pop (&forge, &sequence);
+            for (size_t i = 0; i < numParameterPorts; ++i)
+                if (std::strcmp (portTable[i].symbol, symbol) == 0)
+                    return &ports[i];
+            return nullptr;
+        }
+
+        void setPort (const char* symbol, float value) { *port (symbol) = value; }
+
+        void disconnectParameterPorts()
+        {
+            for (const auto& row : portTable)
+                if (const auto index = host.portIndex (row.symbol); index != UINT32_MAX)
+                    lilv_instance_connect_port (instance, index, nullptr);
         }
 
         void run (float* const* channels, uint32_t n)
@@ -210,33 +234,18 @@ namespace
             run (channels, n);
         }
 
-        /** The parameter values the last run reported, by identifier. */
-        std::map<std::string, float> reported;
+        /** Whether any run so far sent the host a patch:Set. */
+        bool sentPatchSet = false;
 
         void readNotify()
         {
-            reported.clear();
             const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*> (notify.data());
 
             LV2_ATOM_SEQUENCE_FOREACH (seq, event)
             {
                 const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-                if (object->atom.type != host.urids.map (LV2_ATOM__Object) || object->body.otype != host.urids.map (LV2_PATCH__Set))
-                    continue;
-
-                const LV2_Atom* property = nullptr;
-                const LV2_Atom* value = nullptr;
-                lv2_atom_object_get (object, host.urids.map (LV2_PATCH__property), &property,
-                                     host.urids.map (LV2_PATCH__value), &value, 0);
-
-                if (property == nullptr || value == nullptr)
-                    continue;
-
-                // Every value comes as a float, toggles too (Ardour reads no other type).
-                for (const auto& row : parameterTable)
-                    if (reinterpret_cast<const LV2_Atom_URID*> (property)->body == host.urids.map (parameterUri (row.id).c_str()))
-                        reported[row.id] = value->type == host.urids.map (LV2_ATOM__Float)
-                                               ? reinterpret_cast<const LV2_Atom_Float*> (value)->body : -999.0f;
+                sentPatchSet = sentPatchSet || (object->atom.type == host.urids.map (LV2_ATOM__Object)
+                                                && object->body.otype == host.urids.map (LV2_PATCH__Set));
             }
         }
 
@@ -246,8 +255,48 @@ namespace
         std::vector<uint64_t> control = std::vector<uint64_t> (4096);
         std::vector<uint64_t> notify = std::vector<uint64_t> (4096);
         float latency = -1.0f;
-        LV2_Atom_Forge forge {};
+        float ports[numParameterPorts] {};
     };
+
+    /** lilv's port callbacks, as a host saves and restores port values with a state. */
+    const void* getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type)
+    {
+        auto& instance = *static_cast<Instance*> (user);
+        *size = sizeof (float);
+        *type = instance.host.urids.map (LV2_ATOM__Float);
+        return instance.port (symbol);
+    }
+
+    void setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
+    {
+        auto& instance = *static_cast<Instance*> (user);
+        auto* port = instance.port (symbol);
+        auto& urids = instance.host.urids;
+
+        if (port == nullptr)
+            return;
+
+        if (type == urids.map (LV2_ATOM__Float) && size == sizeof (float))
+            *port = *static_cast<const float*> (value);
+        else if (type == urids.map (LV2_ATOM__Double) && size == sizeof (double))
+            *port = (float) *static_cast<const double*> (value);
+        else if (type == urids.map (LV2_ATOM__Int) && size == sizeof (int32_t))
+            *port = (float) *static_cast<const int32_t*> (value);
+        else
+            *port = -999.0f;
+    }
+
+    /** Restores a preset of the bundle with its port values, as a host's preset menu does. */
+    bool loadPreset (Instance& instance, const LilvNode* preset)
+    {
+        auto* state = lilv_state_new_from_world (instance.host.world, &instance.host.urids.feature, preset);
+        if (state == nullptr)
+            return false;
+
+        lilv_state_restore (state, instance.instance, setPortValue, &instance, 0, nullptr);
+        lilv_state_free (state);
+        return true;
+    }
 
     /** The bytes of the plug-in's state, saved through its state interface. */
     std::string savedDocument (const Instance& instance)
@@ -266,6 +315,22 @@ namespace
         juce::MemoryBlock block;
         block.fromBase64Encoding (text);
         return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    /** Whether the saved state holds these normalised parameter values. */
+    bool savedValuesAre (const Instance& instance, std::initializer_list<std::pair<const char*, float>> values)
+    {
+        const auto blob = savedDocument (instance);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.data(), (int) blob.size());
+        return xml != nullptr && std::all_of (values.begin(), values.end(), [&] (const auto& v)
+                                              { return (float) xml->getDoubleAttribute (v.first, -999.0) == v.second; });
+    }
+
+    juce::String savedPresetName (const Instance& instance)
+    {
+        const auto blob = savedDocument (instance);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.data(), (int) blob.size());
+        return xml != nullptr ? xml->getStringAttribute ("preset") : juce::String();
     }
 
     /** Restores a state string as a host would hand it back; the plug-in's status. */
@@ -309,6 +374,26 @@ namespace
         return blob + document + '\0';
     }
 
+    const char* const factoryPresets[] { "Limiter", "Saturated Compression", "Vocal Compression" };
+
+    /** The bundle's presets for the plug-in, by label, as a host's preset menu lists them. */
+    std::map<std::string, const LilvNode*> presetsByLabel (Host& host)
+    {
+        std::map<std::string, const LilvNode*> result;
+        auto* related = lilv_plugin_get_related (host.plugin, host.uri (LV2_PRESETS__Preset));
+
+        LILV_FOREACH (nodes, i, related)
+        {
+            const auto* preset = host.uri (lilv_node_as_uri (lilv_nodes_get (related, i)));
+            lilv_world_load_resource (host.world, preset);
+            if (const auto* label = host.get (preset, rdfsLabel))
+                result[lilv_node_as_string (label)] = preset;
+        }
+
+        lilv_nodes_free (related);
+        return result;
+    }
+
     float numberOf (const LilvNode* n) { return n != nullptr ? lilv_node_as_float (n) : -999.0f; }
 
     void checkDescription (Host& host)
@@ -325,36 +410,71 @@ namespace
                "urid:map is the only required feature");
         lilv_nodes_free (required);
 
-        // The host's parameter list: exactly these nine, each with its label, range and unit.
-        std::set<std::string> writable, expected;
-        auto* nodes = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (plugin), host.uri (LV2_PATCH__writable), nullptr);
-        LILV_FOREACH (nodes, i, nodes)
-            writable.insert (lilv_node_as_uri (lilv_nodes_get (nodes, i)));
-        lilv_nodes_free (nodes);
-
-        for (const auto& row : parameterTable)
+        // The host's controls: the nine parameters as control input ports after
+        // JUCE's, each with its symbol, name, range, default and unit or toggle.
+        for (uint32_t i = 0; i < numParameterPorts; ++i)
         {
-            expected.insert (parameterUri (row.id));
-            const auto* p = host.uri (parameterUri (row.id));
-            const auto* label = host.get (p, rdfsLabel);
-            const auto name = std::string ("parameter ") + row.id;
+            const auto& row = portTable[i];
+            const auto* port = lilv_plugin_get_port_by_index (plugin, firstParameterPort + i);
+            const auto name = std::string ("port ") + std::to_string (firstParameterPort + i) + " (" + row.symbol + ")";
 
-            check (label != nullptr && std::string (lilv_node_as_string (label)) == row.label, name + ": label");
-            check (numberOf (host.get (p, std::string (lv2Ns) + "minimum")) == row.minimum
-                       && numberOf (host.get (p, std::string (lv2Ns) + "maximum")) == row.maximum
-                       && numberOf (host.get (p, std::string (lv2Ns) + "default")) == row.defaultValue,
+            if (! check (port != nullptr, name + ": exists"))
+                continue;
+
+            check (lilv_port_is_a (plugin, port, host.uri (LV2_CORE__ControlPort))
+                       && lilv_port_is_a (plugin, port, host.uri (LV2_CORE__InputPort)),
+                   name + ": a control input");
+            check (std::string (lilv_node_as_string (lilv_port_get_symbol (plugin, port))) == row.symbol, name + ": symbol");
+            check (text (lilv_port_get_name (plugin, port)) == row.name, name + ": name");
+
+            LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+            lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+            check (numberOf (minimum) == row.minimum && numberOf (maximum) == row.maximum && numberOf (defaultValue) == row.defaultValue,
                    name + ": range and default");
+            for (auto* n : { defaultValue, minimum, maximum })
+                lilv_node_free (n);
 
-            const auto* type = host.get (p, rdfsRange);
+            auto* units = lilv_port_get_value (plugin, port, host.uri (LV2_UNITS__unit));
+            const auto toggled = lilv_port_has_property (plugin, port, host.uri (LV2_CORE__toggled))
+                              && lilv_port_has_property (plugin, port, host.uri (LV2_CORE__integer));
+            std::map<float, std::string> points;
+            auto* scalePoints = lilv_port_get_scale_points (plugin, port);
+            LILV_FOREACH (scale_points, p, scalePoints)
+            {
+                const auto* point = lilv_scale_points_get (scalePoints, p);
+                points[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+            }
+            lilv_scale_points_free (scalePoints);
+
             if (row.unit != nullptr)
-                check (lilv_world_ask (host.world, p, host.uri (LV2_UNITS__unit), host.uri (row.unit))
-                           && type != nullptr && std::string (lilv_node_as_uri (type)) == LV2_ATOM__Float,
+                check (lilv_nodes_size (units) == 1 && lilv_nodes_contains (units, host.uri (row.unit)) && ! toggled && points.empty(),
                        name + ": a number with its unit");
             else
-                check (type != nullptr && std::string (lilv_node_as_uri (type)) == LV2_ATOM__Bool, name + ": a toggle");
+                check (lilv_nodes_size (units) == 0 && toggled && points == std::map<float, std::string> { { 0.0f, "Off" }, { 1.0f, "On" } },
+                       name + ": a toggle, Off and On");
+            lilv_nodes_free (units);
         }
 
-        check (writable == expected, "exactly the nine parameters are writable");
+        check (lilv_plugin_get_num_ports (plugin) == firstParameterPort + numParameterPorts, "no ports after the parameters");
+
+        // Nothing left of the parameters as patch properties.
+        auto* parameters = lilv_world_find_nodes (host.world, nullptr, host.uri (LILV_NS_RDF "type"),
+                                                  host.uri (std::string (lv2Ns) + "Parameter"));
+        check (lilv_nodes_size (parameters) == 0, "no lv2:Parameter is described");
+        lilv_nodes_free (parameters);
+        for (const auto* predicate : { LV2_PATCH__writable, LV2_PATCH__readable })
+        {
+            auto* properties = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (plugin), host.uri (predicate), nullptr);
+            check (lilv_nodes_size (properties) == 0, std::string ("no ") + predicate);
+            lilv_nodes_free (properties);
+        }
+
+        // The latency output, after the audio and atom ports.
+        const auto latency = lilv_plugin_get_latency_port_index (plugin);
+        const auto* latencyPort = lilv_plugin_get_port_by_index (plugin, latency);
+        check (latency == 6 && latencyPort != nullptr && lilv_port_is_a (plugin, latencyPort, host.uri (LV2_CORE__OutputPort))
+                   && lilv_port_has_property (plugin, latencyPort, host.uri (LV2_CORE__reportsLatency)),
+               "port 6 reports the latency");
 
         // Stereo in, stereo out, no MIDI anywhere.
         const auto count = [&] (const char* kind, const char* direction)
@@ -387,9 +507,8 @@ namespace
 
     /** The demo through the plug-in as the renderer runs it: `block` frames a run over
         the signal and `latency` frames of silence, the first `latency` frames dropped. */
-    juce::AudioBuffer<float> renderThroughPlugin (Host& host, const juce::AudioBuffer<float>& demo, int block, double rate = 48000.0)
+    juce::AudioBuffer<float> renderThroughPlugin (Instance& instance, const juce::AudioBuffer<float>& demo, int block)
     {
-        Instance instance (host, rate);
         instance.runSilence (0);
         const auto latency = (int) instance.latency;
         const auto length = demo.getNumSamples();
@@ -411,6 +530,12 @@ namespace
         for (int ch = 0; ch < 2; ++ch)
             result.copyFrom (ch, 0, all, ch, latency, length);
         return result;
+    }
+
+    juce::AudioBuffer<float> renderThroughPlugin (Host& host, const juce::AudioBuffer<float>& demo, int block, double rate = 48000.0)
+    {
+        Instance instance (host, rate);
+        return renderThroughPlugin (instance, demo, block);
     }
 
     bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -493,11 +618,16 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf (stderr, "usage: %s <LV2 bundle folder> <kt40-render>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <LV2 bundle folder> <kt40-render> <state string saved before the ports>\n", argv[0]);
         return 2;
     }
+
+    // The StateString value a lilv host saved from the 1.3.0 build whose parameters
+    // were still patch properties, after setting Input Gain +6 dB and then Threshold
+    // -6 dB by patch:Set (lilv_state_new_from_instance); Ardour and jalv keep the same.
+    const auto oldState = juce::File (juce::String (argv[3])).loadFileAsString().trim().toStdString();
 
     // Instances keep per-user folders under HOME: give them a folder of their own.
     char workTemplate[] = "/tmp/kt40-lv2-host-XXXXXX";
@@ -520,6 +650,14 @@ int main (int argc, char** argv)
         if (check (host.plugin != nullptr, "the bundle holds the plug-in"))
         {
             checkDescription (host);
+            check (! oldState.empty(), "the state saved before the ports is there");
+
+            auto presets = presetsByLabel (host);
+            std::set<std::string> labels { "Init" };
+            labels.insert (std::begin (factoryPresets), std::end (factoryPresets));
+            check (std::all_of (labels.begin(), labels.end(), [&] (const auto& l) { return presets.count (l) == 1; })
+                       && presets.size() == labels.size(),
+                   "the bundle's presets: Init and the three factory presets");
 
             // Latency at two rates, in a host that offers only urid:map.
             for (const auto& [rate, expected] : { std::pair { 48000.0, 479.0f }, std::pair { 96000.0, 959.0f } })
@@ -532,59 +670,82 @@ int main (int argc, char** argv)
                 }
             }
 
-            // Values from the start, then a change that survives a state round trip.
+            // A port change applies at the start of the next run, however long and
+            // however chunked; values out of range are clamped, NaN and infinity
+            // change nothing. Normalised, an input gain of +6 dB is 0.625, a
+            // threshold of -12 dB is 0.5 and one of -24 dB is 1.
             {
-                Instance first (host, 48000.0);
-                first.runSilence (64);
-                bool defaults = first.reported.size() == std::size (parameterTable);
-                for (const auto& row : parameterTable)
-                    defaults = defaults && first.reported[row.id] == row.defaultValue;
-                check (defaults, "the first run reports all nine values in the host's units");
+                const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+                const struct { const char* what; const char* symbol; float value; uint32_t frames; float normalised; } cases[] = {
+                    { "threshold -12 dB, then a 1-frame run",     "thresh", -12.0f,  1,     0.5f   },
+                    { "input gain +6 dB, then a chunked run",     "input",  6.0f,    10007, 0.625f },
+                    { "mode on, then an empty run",               "limit",  1.0f,    0,     1.0f   },
+                    { "threshold NaN",                            "thresh", nan,     64,    0.5f   },
+                    { "input gain infinite",                      "input",  inf,     64,    0.625f },
+                    { "threshold minus infinity",                 "thresh", -inf,    64,    0.5f   },
+                    { "threshold -40 dB, clamped to -24 dB",      "thresh", -40.0f,  64,    1.0f   },
+                    { "input gain +100 dB, clamped to +24 dB",    "input",  100.0f,  64,    1.0f   },
+                };
 
-                first.setParameter ("thresh", -6.0f);
-                first.runSilence (64);
-                first.setParameter ("input", 6.0f);
-                first.runSilence (64);
+                Instance instance (host, 48000.0);
+                instance.runSilence (64);
 
-                // The threshold shown as -6 dB is the real value -18, stored normalised.
-                const auto document = savedDocument (first);
-                check (document.find ("thresh=\"0.25\"") != std::string::npos && document.find ("input=\"0.625\"") != std::string::npos,
-                       "values set in dB reach the state document normalised");
+                for (const auto& c : cases)
+                {
+                    const auto before = savedDocument (instance);
+                    instance.setPort (c.symbol, c.value);
+                    check (savedDocument (instance) == before, std::string (c.what) + ": nothing changes before the run");
+                    instance.runSilence (c.frames);
+                    check (savedValuesAre (instance, { { c.symbol, c.normalised } }), std::string (c.what) + ": in force after the run");
+                    if (! std::isfinite (c.value))
+                        check (savedDocument (instance) == before, std::string (c.what) + ": the state stays as it was");
+                }
 
-                auto* state = lilv_state_new_from_instance (host.plugin, first.instance, &host.urids.feature,
-                                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                check (! instance.sentPatchSet, "the plug-in sends the host no patch:Set");
+            }
+
+            // State and ports never fight. A state saved by the build before the
+            // ports keeps its values while the host's ports sit at their defaults; a
+            // later port change wins; the host's whole state (the plug-in's and its
+            // ports') comes back through lilv; the Init preset changes no value.
+            {
+                Instance restored (host, 48000.0);
+                restored.runSilence (64);
+                check (restoreText (restored, oldState) == LV2_STATE_SUCCESS, "a state saved before the ports loads");
+                restored.runSilence (64);
+                check (savedValuesAre (restored, { { "input", 0.625f }, { "thresh", 0.25f } }),
+                       "a state saved before the ports keeps Input Gain +6 dB and Threshold -6 dB, ports at their defaults");
+
+                restored.setPort ("thresh", -12.0f);
+                restored.runSilence (64);
+                check (savedValuesAre (restored, { { "input", 0.625f }, { "thresh", 0.5f } }),
+                       "a later threshold port change wins over the restored state; the input gain stays");
+
+                auto* state = lilv_state_new_from_instance (host.plugin, restored.instance, &host.urids.feature,
+                                                            nullptr, nullptr, nullptr, nullptr, getPortValue, &restored,
                                                             LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
-                if (check (state != nullptr, "state saved through lilv"))
+                if (check (state != nullptr, "state and ports saved through lilv"))
                 {
                     Instance second (host, 48000.0);
                     second.runSilence (64);
-                    lilv_state_restore (state, second.instance, nullptr, nullptr, 0, nullptr);
-                    second.runSilence (64);
-                    check (second.reported["input"] == 6.0f && second.reported["thresh"] == -6.0f
-                               && second.reported.size() == std::size (parameterTable),
-                           "a restored state reports its values: Input Gain +6 dB, Threshold -6 dB");
+                    lilv_state_restore (state, second.instance, setPortValue, &second, 0, nullptr);
                     lilv_state_free (state);
+                    second.runSilence (64);
+                    check (savedValuesAre (second, { { "input", 0.625f }, { "thresh", 0.5f } }) && *second.port ("thresh") == -12.0f,
+                           "state and ports restored through lilv: Input Gain +6 dB, Threshold -12 dB");
 
-                    // The description's program preset: loading it selects the program
-                    // (which changes nothing here) and still reports every value.
-                    auto* preset = lilv_state_new_from_world (host.world, &host.urids.feature,
-                                                              host.uri (std::string (pluginUri) + ":preset1"));
-                    if (check (preset != nullptr, "the Init preset is described"))
+                    if (check (loadPreset (second, presets["Init"]), "the Init preset loads"))
                     {
-                        lilv_state_restore (preset, second.instance, nullptr, nullptr, 0, nullptr);
                         second.runSilence (64);
-                        check (second.reported.size() == std::size (parameterTable) && second.reported["input"] == 6.0f,
-                               "a preset load reports all nine values");
-                        lilv_state_free (preset);
+                        check (savedValuesAre (second, { { "input", 0.625f }, { "thresh", 0.5f } }), "the Init preset changes no value");
                     }
                 }
             }
 
-            // Damaged state strings are refused and the state stays; a NaN or
-            // infinite value from the host is ignored and the value in force is reported.
+            // Damaged state strings are refused and the state stays.
             {
                 Instance instance (host, 48000.0);
-                instance.setParameter ("thresh", -6.0f);
+                instance.setPort ("thresh", -6.0f);
                 instance.runSilence (64);
                 const auto before = savedDocument (instance);
                 const auto deep = "<PluginState thresh=\"1.0\">" + juce::String::repeatedString ("<a>", 40000).toStdString()
@@ -608,16 +769,6 @@ int main (int argc, char** argv)
                     check ((status != LV2_STATE_SUCCESS) == c.refused, std::string (c.what) + ": restore status");
                     check (savedDocument (instance) == before, std::string (c.what) + ": the previous state stays");
                 }
-
-                for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                        -std::numeric_limits<float>::infinity() })
-                {
-                    instance.setParameter ("thresh", bad);
-                    instance.runSilence (64);
-                    check (instance.reported.count ("thresh") == 1 && instance.reported["thresh"] == -6.0f,
-                           "a threshold of " + std::to_string (bad) + " is ignored; the host hears -6 dB");
-                    check (savedDocument (instance) == before, "a threshold of " + std::to_string (bad) + " changes no state");
-                }
             }
 
             // The user's Init preset as a FIFO or nested too deep: instances still come up.
@@ -636,22 +787,103 @@ int main (int argc, char** argv)
                 init.deleteFile();
             }
 
-            // The demo, rendered by the renderer and by the plug-in in this host.
+            // The demo, rendered by the renderer and by the plug-in in this host:
+            // with the ports at their defaults or unconnected, a threshold set on its
+            // port before the first run, and each of the bundle's presets.
             const auto demo = makeDemoSignal (48000.0, 20.0);
-            for (const auto block : { 512, 4096 })
+            const auto rendered = [&] (const juce::String& options, int block)
             {
-                const auto wav = workDir.getChildFile ("render-" + juce::String (block) + ".wav");
-                const auto command = juce::String (argv[2]).quoted() + " --demo --block " + juce::String (block)
+                const auto wav = workDir.getChildFile ("render.wav");
+                const auto command = juce::String (argv[2]).quoted() + " --demo --block " + juce::String (block) + " " + options
                                    + " " + wav.getFullPathName().quoted() + " > /dev/null";
-                check (std::system (command.toRawUTF8()) == 0, "the renderer ran");
-                const auto expected = readWav (wav);
-                check (identical (renderThroughPlugin (host, demo, block), expected),
-                       "the demo matches the renderer sample for sample, block " + std::to_string (block));
+                check (std::system (command.toRawUTF8()) == 0, "the renderer ran with '" + options.toStdString() + "'");
+                return readWav (wav);
+            };
 
-                // One run of the whole signal: split into maximum blocks, which are 4096 frames.
-                if (block == 4096)
-                    check (identical (renderThroughPlugin (host, demo, demo.getNumSamples() + 4096), expected),
-                           "one run far longer than the maximum block matches too");
+            struct Render
+            {
+                std::string what;
+                juce::String options;
+                int block;
+                std::function<void (Instance&)> setup;
+                juce::String presetName; // the name the state shows afterwards, when one is expected
+            };
+
+            std::vector<Render> renders {
+                { "defaults", "", 512, [] (Instance&) {}, {} },
+                { "defaults", "", 4096, [] (Instance&) {}, {} },
+                { "parameter ports unconnected", "", 4096, [] (Instance& i) { i.disconnectParameterPorts(); }, {} },
+                { "threshold -12 dB on its port", "--threshold -12", 512, [] (Instance& i) { i.setPort ("thresh", -12.0f); }, {} },
+            };
+
+            for (const auto* name : factoryPresets)
+                renders.push_back ({ std::string ("preset ") + name, "--preset " + juce::String (name).quoted(), 512,
+                                     [&, name] (Instance& i) { loadPreset (i, presets[name]); }, name });
+
+            for (const auto& r : renders)
+            {
+                Instance instance (host, 48000.0);
+                r.setup (instance);
+                const auto where = r.what + ", block " + std::to_string (r.block);
+                check (identical (renderThroughPlugin (instance, demo, r.block), rendered (r.options, r.block)),
+                       "the demo matches the renderer sample for sample: " + where);
+                if (r.presetName.isNotEmpty())
+                    check (savedPresetName (instance) == r.presetName, where + ": the state shows the preset's name");
+            }
+
+            // A state saved before the ports sounds as its values set on the ports. (Not
+            // as the renderer's: JUCE's client prepares the processor when instantiated,
+            // so the input gain glides to a value set afterwards, by state or port alike.)
+            {
+                Instance restored (host, 48000.0), set (host, 48000.0);
+                restoreText (restored, oldState);
+                set.setPort ("input", 6.0f);
+                set.setPort ("thresh", -6.0f);
+                check (identical (renderThroughPlugin (restored, demo, 512), renderThroughPlugin (set, demo, 512)),
+                       "the demo through a state saved before the ports matches Input Gain +6 dB and Threshold -6 dB on the ports");
+            }
+
+            // One run of the whole signal, split into maximum blocks of 4096 frames: the
+            // port's value holds from the first.
+            {
+                Instance instance (host, 48000.0);
+                instance.setPort ("thresh", -12.0f);
+                check (identical (renderThroughPlugin (instance, demo, demo.getNumSamples() + 4096), rendered ("--threshold -12", 4096)),
+                       "one run far longer than the maximum block matches too");
+            }
+
+            // Port changes apply from the first frame of the next run, however it is
+            // chunked: over a sine loud enough for either threshold to act at once,
+            // one run before and one after a change halfway equal 512-frame runs.
+            {
+                const auto length = 48000, change = 24064;
+                const auto render = [&] (int runLength)
+                {
+                    juce::AudioBuffer<float> signal (2, length);
+                    for (int i = 0; i < length; ++i)
+                        for (int ch = 0; ch < 2; ++ch)
+                            signal.setSample (ch, i, 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 48000.0));
+
+                    Instance instance (host, 48000.0);
+                    instance.setPort ("thresh", -12.0f);
+                    const juce::ScopedNoDenormals noDenormals;
+
+                    for (int pos = 0; pos < length;)
+                    {
+                        if (pos == change)
+                            instance.setPort ("thresh", -20.0f);
+
+                        const auto n = std::min (runLength, (pos < change ? change : length) - pos);
+                        float* channels[] { signal.getWritePointer (0, pos), signal.getWritePointer (1, pos) };
+                        instance.run (channels, (uint32_t) n);
+                        pos += n;
+                    }
+
+                    return signal;
+                };
+
+                check (identical (render (length), render (512)),
+                       "a threshold set before the first run and changed halfway: long runs equal 512-frame runs");
             }
 
             // Odd run lengths give what 512-frame runs give.

@@ -366,6 +366,41 @@ namespace
     }
 }
 
+namespace
+{
+    /** Instances freed one block after the host moved every parameter, as
+        when a session closes during playback: the plug-in's own message
+        thread may still be refreshing them. */
+    void checkChurn (const juce::PluginDescription& type)
+    {
+        // Holds what instances share (the panel pictures), so each new one is quick.
+        const auto keeper = createInstance (type);
+        juce::Random random (7);
+        auto survived = 0;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            auto plugin = createInstance (type);
+            if (plugin == nullptr)
+                break;
+
+            plugin->prepareToPlay (48000.0, 64);
+            for (auto* parameter : plugin->getParameters())
+                parameter->setValue (random.nextFloat());
+
+            juce::AudioBuffer<float> block (2, 64);
+            juce::MidiBuffer midi;
+            block.clear();
+            plugin->processBlock (block, midi);
+            plugin.reset();
+            ++survived;
+        }
+
+        check (survived == 200, "200 instances freed right after a block of parameter changes",
+               juce::String (survived) + " made");
+    }
+}
+
 juce::String getVst3ProgramName (juce::AudioPluginInstance& plugin)
 {
     using namespace Steinberg;
@@ -417,5 +452,6 @@ int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendere
     plugin.reset();
 
     checkRender (*types[0], rendererOutput);
+    checkChurn (*types[0]);
     return failures;
 }

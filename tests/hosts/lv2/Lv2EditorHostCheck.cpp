@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -66,6 +67,15 @@ namespace
         std::map<std::string, LV2_URID> ids;
     };
 
+    /** What every instance and editor here shares: the display, lilv's view of the bundle, URIDs. */
+    struct Host
+    {
+        Display* display = nullptr;
+        LilvWorld* world = nullptr;
+        const LilvPlugin* plugin = nullptr;
+        UridMap urids;
+    };
+
     using PortValues = std::map<uint32_t, float>;
     /** Port writes in the order the editor made them. */
     using Writes = std::vector<std::pair<uint32_t, float>>;
@@ -81,7 +91,7 @@ namespace
     /** One instance with every port connected: control inputs at their defaults, silence in. */
     struct Plugin
     {
-        Plugin (LilvWorld* world, const LilvPlugin* p, UridMap& m) : plugin (p), urids (m)
+        explicit Plugin (Host& host) : plugin (host.plugin), urids (host.urids)
         {
             const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
             const LV2_Feature* features[] { &mapFeature, nullptr };
@@ -95,9 +105,9 @@ namespace
             defaults.resize (numPorts);
             lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
 
-            auto* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
-            auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
-            auto* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
+            auto* audioClass = lilv_new_uri (host.world, LILV_URI_AUDIO_PORT);
+            auto* atomClass = lilv_new_uri (host.world, LV2_ATOM__AtomPort);
+            auto* inputClass = lilv_new_uri (host.world, LILV_URI_INPUT_PORT);
 
             for (uint32_t i = 0; i < numPorts; ++i)
             {
@@ -233,13 +243,13 @@ namespace
     /** The plug-in's editor in a window of ours, with its port writes as the host receives them. */
     struct Editor
     {
-        Editor (Display* d, const LilvPlugin* lilvPlugin, Plugin& p, UridMap& urids) : display (d), plugin (p)
+        Editor (Host& host, Plugin& p) : display (host.display), plugin (p)
         {
             window = XCreateSimpleWindow (display, XDefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0, 0, 0);
             XMapWindow (display, window);
             XSync (display, False);
 
-            auto* uis = lilv_plugin_get_uis (lilvPlugin);
+            auto* uis = lilv_plugin_get_uis (host.plugin);
             const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
             auto* binary = ui != nullptr ? lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr) : nullptr;
             auto* bundle = ui != nullptr ? lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr) : nullptr;
@@ -255,7 +265,7 @@ namespace
                     descriptor = candidate;
             }
 
-            const LV2_Feature map { LV2_URID__map, &urids.feature };
+            const LV2_Feature map { LV2_URID__map, &host.urids.feature };
             const LV2_Feature parent { LV2_UI__parent, reinterpret_cast<void*> (window) };
             const LV2_Feature access { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (plugin.instance) };
             const LV2_Feature resizing { LV2_UI__resize, &resize };
@@ -405,30 +415,53 @@ namespace
         check (after.empty(), what + ": once the host runs with the writes, no more follow " + describe (after));
     }
 
-    void checkOpening (Display* display, LilvWorld* world, const LilvPlugin* lilvPlugin, UridMap& urids)
+    /** A fresh instance that has run once, and its editor once opened. */
+    struct Session
     {
-        Plugin plugin (world, lilvPlugin, urids);
-        plugin.run();
-        Editor editor (display, lilvPlugin, plugin, urids);
+        explicit Session (Host& h) : host (h), plugin (h) { plugin.run(); }
 
-        if (! check (editor.isOpen(), "the editor opens in our window"))
+        bool open (const std::string& what)
+        {
+            editor.emplace (host, plugin);
+            return check (editor->isOpen(), what + ": the editor opens in our window");
+        }
+
+        /** Opens the editor and lets it settle, its opening writes left out. */
+        bool openSettled (const std::string& what)
+        {
+            if (! open (what))
+                return false;
+            editor->idle (30);
+            editor->takeWrites();
+            return true;
+        }
+
+        Host& host;
+        Plugin plugin;
+        std::optional<Editor> editor;
+    };
+
+    void checkOpening (Host& host)
+    {
+        Session session (host);
+        if (! session.open ("a fresh instance"))
             return;
 
-        editor.idle (50);
+        session.editor->idle (50);
         bool defaults = true;
-        for (const auto& [port, value] : editor.takeWrites())
-            defaults = defaults && value == plugin.defaults[port];
+        for (const auto& [port, value] : session.editor->takeWrites())
+            defaults = defaults && value == session.plugin.defaults[port];
         check (defaults, "a fresh editor writes no value but the ports' defaults");
-        check (editor.writesWellFormed, "every write is one float to a control port, protocol 0");
+        check (session.editor->writesWellFormed, "every write is one float to a control port, protocol 0");
     }
 
     /** A state saved with other values reaches the host as writes of exactly those, restored
         while the editor is open or before it opens. */
-    void checkRestores (Display* display, LilvWorld* world, const LilvPlugin* lilvPlugin, UridMap& urids)
+    void checkRestores (Host& host)
     {
         const PortValues changed { { inputPort, 6.0f }, { distortPort, 25.0f }, { threshPort, -6.0f } };
 
-        Plugin source (world, lilvPlugin, urids);
+        Plugin source (host);
         source.set (changed);
         source.run();
         const auto state = source.save();
@@ -440,8 +473,8 @@ namespace
 
         for (const auto& c : cases)
         {
-            Plugin plugin (world, lilvPlugin, urids);
-            plugin.run();
+            Session session (host);
+            auto& plugin = session.plugin;
 
             if (c.beforeOpening)
             {
@@ -449,14 +482,13 @@ namespace
                 plugin.run();
             }
 
-            Editor editor (display, lilvPlugin, plugin, urids);
-            if (! check (editor.isOpen(), std::string (c.what) + ": the editor opens"))
+            if (! (c.beforeOpening ? session.open (c.what) : session.openSettled (c.what)))
                 continue;
+
+            auto& editor = *session.editor;
 
             if (! c.beforeOpening)
             {
-                editor.idle (30);
-                editor.takeWrites();
                 check (plugin.restore (state), std::string (c.what) + ": restored");
                 plugin.run();
             }
@@ -471,16 +503,14 @@ namespace
     }
 
     /** Port changes the host makes reach the plug-in; the editor writes nothing back. */
-    void checkHostChanges (Display* display, LilvWorld* world, const LilvPlugin* lilvPlugin, UridMap& urids)
+    void checkHostChanges (Host& host)
     {
-        Plugin plugin (world, lilvPlugin, urids);
-        plugin.run();
-        Editor editor (display, lilvPlugin, plugin, urids);
-        if (! check (editor.isOpen(), "host changes: the editor opens"))
+        Session session (host);
+        if (! session.openSettled ("host changes"))
             return;
 
-        editor.idle (30);
-        editor.takeWrites();
+        auto& plugin = session.plugin;
+        auto& editor = *session.editor;
 
         const struct { uint32_t port; const char* id; float value, normalised; } changes[] = {
             { threshPort, "thresh", -6.0f, 0.25f },
@@ -505,16 +535,15 @@ namespace
     }
 
     /** A drag on the threshold knob and a click on Bypass, with real pointer events. */
-    void checkPointer (Display* display, LilvWorld* world, const LilvPlugin* lilvPlugin, UridMap& urids)
+    void checkPointer (Host& host)
     {
-        Plugin plugin (world, lilvPlugin, urids);
-        plugin.run();
-        Editor editor (display, lilvPlugin, plugin, urids);
-        if (! check (editor.isOpen(), "pointer: the editor opens"))
+        Session session (host);
+        if (! session.openSettled ("pointer"))
             return;
 
-        editor.idle (30);
-        editor.takeWrites();
+        auto& plugin = session.plugin;
+        auto& editor = *session.editor;
+
         const auto [width, height] = editor.size();
         // Half of the panel's 665 pixels rounds either way.
         if (! check (width == editorWidth && std::abs (height - editorHeight) <= 1,
@@ -582,25 +611,26 @@ int main (int argc, char** argv)
         && check (XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor), "the display fakes pointer events"))
     {
         // Only this build's bundle: no installed copy can stand in for it.
-        auto* world = lilv_world_new();
+        Host host;
+        host.display = display;
+        host.world = lilv_world_new();
         const auto bundle = juce::File (juce::String (argv[1])).getFullPathName() + "/";
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, bundle.toRawUTF8());
-        auto* uri = lilv_new_uri (world, pluginUri);
-        lilv_world_load_bundle (world, bundleUri);
-        const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        auto* bundleUri = lilv_new_file_uri (host.world, nullptr, bundle.toRawUTF8());
+        auto* uri = lilv_new_uri (host.world, pluginUri);
+        lilv_world_load_bundle (host.world, bundleUri);
+        host.plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (host.world), uri);
 
-        if (check (plugin != nullptr, "the bundle holds the plug-in"))
+        if (check (host.plugin != nullptr, "the bundle holds the plug-in"))
         {
-            UridMap urids;
-            checkOpening (display, world, plugin, urids);
-            checkRestores (display, world, plugin, urids);
-            checkHostChanges (display, world, plugin, urids);
-            checkPointer (display, world, plugin, urids);
+            checkOpening (host);
+            checkRestores (host);
+            checkHostChanges (host);
+            checkPointer (host);
         }
 
         lilv_node_free (uri);
         lilv_node_free (bundleUri);
-        lilv_world_free (world);
+        lilv_world_free (host.world);
     }
 
     if (display != nullptr)

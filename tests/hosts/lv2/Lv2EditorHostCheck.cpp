@@ -149,6 +149,9 @@ namespace
 
         void run()
         {
+            if (instance == nullptr)
+                return;
+
             for (auto& buffer : ports)
             {
                 if (buffer.kind == Buffer::audio)
@@ -183,32 +186,35 @@ namespace
         State save() const
         {
             State state;
-            stateInterface().save (lilv_instance_get_handle (instance),
-                                   [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
-                                   {
-                                       (*static_cast<State*> (h))[key] = { std::string (static_cast<const char*> (value), size), type, flags };
-                                       return LV2_STATE_SUCCESS;
-                                   },
-                                   &state, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+            const auto store = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
+            {
+                (*static_cast<State*> (h))[key] = { std::string (static_cast<const char*> (value), size), type, flags };
+                return LV2_STATE_SUCCESS;
+            };
+
+            if (instance != nullptr)
+                stateInterface().save (lilv_instance_get_handle (instance), store, &state,
+                                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
             return state;
         }
 
         bool restore (const State& state)
         {
-            return stateInterface().restore (lilv_instance_get_handle (instance),
-                                             [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
-                                             {
-                                                 const auto& s = *static_cast<const State*> (h);
-                                                 const auto found = s.find (key);
-                                                 if (found == s.end())
-                                                     return nullptr;
-                                                 *size = found->second.bytes.size();
-                                                 *type = found->second.type;
-                                                 *flags = found->second.flags;
-                                                 return found->second.bytes.data();
-                                             },
-                                             const_cast<State*> (&state), 0, nullptr)
-                   == LV2_STATE_SUCCESS;
+            const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+            {
+                const auto& properties = *static_cast<const State*> (h);
+                const auto found = properties.find (key);
+                if (found == properties.end())
+                    return nullptr;
+                *size = found->second.bytes.size();
+                *type = found->second.type;
+                *flags = found->second.flags;
+                return found->second.bytes.data();
+            };
+
+            return instance != nullptr
+                   && stateInterface().restore (lilv_instance_get_handle (instance), retrieve, const_cast<State*> (&state), 0, nullptr)
+                          == LV2_STATE_SUCCESS;
         }
 
         /** A parameter's normalised value in the saved state document; NaN when missing. */
@@ -422,6 +428,8 @@ namespace
 
         bool open (const std::string& what)
         {
+            if (! check (plugin.instance != nullptr, what + ": the plug-in instantiates"))
+                return false;
             editor.emplace (host, plugin);
             return check (editor->isOpen(), what + ": the editor opens in our window");
         }

@@ -586,6 +586,28 @@ namespace
         checkSettles (plugin, editor, written, "pointer");
         check (std::abs (plugin.saved ("thresh") * -24.0f - threshold) < 1.0e-4f && plugin.saved ("bypass") == 1.0f,
                "the host's copy of the writes leaves the dragged threshold and Bypass in place");
+
+        // Later the host moves the same ports away and back to the values the editor
+        // once wrote (automation, its own controls): each move is the host's own.
+        const struct { uint32_t port; const char* id; float value, normalised; } moves[] = {
+            { bypassPort, "bypass", 0.0f, 0.0f },
+            { bypassPort, "bypass", 1.0f, 1.0f },
+            { threshPort, "thresh", -6.0f, 0.25f },
+            { threshPort, "thresh", threshold, threshold / -24.0f },
+        };
+
+        for (const auto& move : moves)
+        {
+            plugin.set ({ { move.port, move.value } });
+            editor.portEvent (move.port, move.value);
+            plugin.run();
+            editor.idle (30);
+            const auto after = editor.takeWrites();
+            const auto where = std::string ("the host sets ") + move.id + " to " + std::to_string (move.value);
+            check (after.empty(), where + " after the editor's writes: nothing is written back " + describe (after));
+            check (std::abs (plugin.saved (move.id) - move.normalised) < 1.0e-6f,
+                   where + " after the editor's writes: the plug-in follows (saved " + std::to_string (plugin.saved (move.id)) + ")");
+        }
     }
 }
 

@@ -421,6 +421,32 @@ namespace
         check (after.empty(), what + ": once the host runs with the writes, no more follow " + describe (after));
     }
 
+    /** A port value the host sets itself, and the normalised value the plug-in must then save. */
+    struct HostMove
+    {
+        uint32_t port;
+        const char* id;
+        float value, normalised;
+    };
+
+    /** Each move as a host makes it: port, editor told, a run, idle calls. The plug-in
+        follows, and the editor writes nothing back. */
+    void checkHostMoves (Plugin& plugin, Editor& editor, const std::vector<HostMove>& moves, const std::string& what)
+    {
+        for (const auto& move : moves)
+        {
+            plugin.set ({ { move.port, move.value } });
+            editor.portEvent (move.port, move.value);
+            plugin.run();
+            editor.idle (30);
+            const auto after = editor.takeWrites();
+            const auto where = what + ": the host sets " + move.id + " to " + std::to_string (move.value);
+            check (after.empty(), where + ": nothing is written back " + describe (after));
+            check (std::abs (plugin.saved (move.id) - move.normalised) < 1.0e-6f,
+                   where + ": the plug-in follows (saved " + std::to_string (plugin.saved (move.id)) + ")");
+        }
+    }
+
     /** A fresh instance that has run once, and its editor once opened. */
     struct Session
     {
@@ -517,29 +543,11 @@ namespace
         if (! session.openSettled ("host changes"))
             return;
 
-        auto& plugin = session.plugin;
-        auto& editor = *session.editor;
-
-        const struct { uint32_t port; const char* id; float value, normalised; } changes[] = {
-            { threshPort, "thresh", -6.0f, 0.25f },
-            { inputPort, "input", 6.0f, 0.625f },
-            { bypassPort, "bypass", 1.0f, 1.0f },
-        };
-
-        for (const auto& change : changes)
-        {
-            plugin.set ({ { change.port, change.value } });
-            editor.portEvent (change.port, change.value);
-        }
-
-        plugin.run();
-        editor.idle (50);
-        const auto written = editor.takeWrites();
-        check (written.empty(), "host port changes are not written back " + describe (written));
-
-        for (const auto& change : changes)
-            check (plugin.saved (change.id) == change.normalised,
-                   std::string ("the plug-in follows the host's ") + change.id + " port: saved " + std::to_string (plugin.saved (change.id)));
+        checkHostMoves (session.plugin, *session.editor,
+                        { { threshPort, "thresh", -6.0f, 0.25f },
+                          { inputPort, "input", 6.0f, 0.625f },
+                          { bypassPort, "bypass", 1.0f, 1.0f } },
+                        "an open editor");
     }
 
     /** A drag on the threshold knob and a click on Bypass, with real pointer events. */
@@ -589,25 +597,12 @@ namespace
 
         // Later the host moves the same ports away and back to the values the editor
         // once wrote (automation, its own controls): each move is the host's own.
-        const struct { uint32_t port; const char* id; float value, normalised; } moves[] = {
-            { bypassPort, "bypass", 0.0f, 0.0f },
-            { bypassPort, "bypass", 1.0f, 1.0f },
-            { threshPort, "thresh", -6.0f, 0.25f },
-            { threshPort, "thresh", threshold, threshold / -24.0f },
-        };
-
-        for (const auto& move : moves)
-        {
-            plugin.set ({ { move.port, move.value } });
-            editor.portEvent (move.port, move.value);
-            plugin.run();
-            editor.idle (30);
-            const auto after = editor.takeWrites();
-            const auto where = std::string ("the host sets ") + move.id + " to " + std::to_string (move.value);
-            check (after.empty(), where + " after the editor's writes: nothing is written back " + describe (after));
-            check (std::abs (plugin.saved (move.id) - move.normalised) < 1.0e-6f,
-                   where + " after the editor's writes: the plug-in follows (saved " + std::to_string (plugin.saved (move.id)) + ")");
-        }
+        checkHostMoves (plugin, editor,
+                        { { bypassPort, "bypass", 0.0f, 0.0f },
+                          { bypassPort, "bypass", 1.0f, 1.0f },
+                          { threshPort, "thresh", -6.0f, 0.25f },
+                          { threshPort, "thresh", threshold, threshold / -24.0f } },
+                        "after the editor's writes");
     }
 }
 

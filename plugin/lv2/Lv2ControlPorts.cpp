@@ -66,8 +66,10 @@ void Lv2ControlPorts::applyHostChanges() noexcept
         const auto normalised = toNormalised (i, value);
 
         // The host took over the editor's write; the editor may have moved on since.
-        if (value == port.echo.load())
+        // Only once: the same value from the host later on is the host's own move.
+        if (auto echo = port.echo.load(); value == echo)
         {
+            port.echo.compare_exchange_strong (echo, std::numeric_limits<float>::quiet_NaN());
             port.held.store (normalised);
             continue;
         }

@@ -43,7 +43,8 @@ public:
 
     /** Any thread: the normalised value the host's port stands for, as last applied. */
     float heldByHost (size_t index) const noexcept { return ports[index].held.load(); }
-    /** Message thread, just before writing a port: marks the value as the editor's own. */
+    /** Message thread, just before writing a port: marks the value as the editor's own,
+        until the host runs with it (a newer write replaces it). */
     void expectEcho (size_t index, float portValue) noexcept { ports[index].echo.store (portValue); }
 
 private:

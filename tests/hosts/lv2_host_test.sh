@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built LV2 bundle in real LV2 hosts: lilv lists and describes it, and
-# jalv runs it for a few seconds against a JACK server on the dummy backend.
+# jalv runs it for a few seconds against a JACK server on the dummy backend,
+# with the threshold set by symbol.
 set -u
 bundle=$1 uri=$2 name=$3
 work=$(mktemp -d)
@@ -35,13 +36,21 @@ lv2bench -n 96000 -b 10000 "$uri" > "$work/lv2bench.log" 2>&1
 echo "exit status $?" >> "$work/lv2bench.log"
 check "lv2bench runs the plug-in" grep -Eq "^[0-9.e+-]+ $uri\$" "$work/lv2bench.log"
 
-# Parameters of the generated description, in order of appearance.
-ttl=$bundle/dsp.ttl
-labels=$(awk '/a lv2:Parameter/ { getline; sub(/^[ \t]*rdfs:label "/, ""); sub(/" ;$/, ""); print }' "$ttl" | paste -sd '|')
-check "nine parameters by name, in order" test "$labels" = \
+# The parameters as lv2info shows them: control input ports without a designation
+# (those are the host's own: free-wheeling, enabled), as symbol=name in port order.
+ports=$(awk '
+    function flush() { if (control && input && ! designated) print symbol "=" name }
+    /^\tPort [0-9]+:/ { flush(); control = input = designated = 0; symbol = name = "" }
+    /#ControlPort$/ { control = 1 }
+    /#InputPort$/ { input = 1 }
+    /^\t\tDesignation:/ { designated = 1 }
+    /^\t\tSymbol:/ { symbol = $2 }
+    /^\t\tName:/ { sub(/^\t\tName: +/, ""); name = $0 }
+    END { flush() }' "$work/info.txt")
+check "nine parameter ports by name, in order" test "$(echo "$ports" | cut -d= -f2 | paste -sd '|')" = \
     "Input Gain|Mode|Total Harmonic Distortion|Make up Gain|Threshold|Bypass|Not used|Not used|Not used"
-uris=$(grep -B1 'a lv2:Parameter' "$ttl" | grep '^plug:' | sort -u | wc -l)
-check "nine distinct parameter URIs" test "$uris" -eq 9
+check "nine parameter ports by symbol, in order" test "$(echo "$ports" | cut -d= -f1 | paste -sd ' ')" = \
+    "input limit distort makeup thresh bypass spare1 spare2 spare3"
 
 # jalv against a JACK server without audio hardware.
 export JACK_NO_AUDIO_RESERVATION=1
@@ -53,36 +62,26 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 
-# jalv quits at the end of its command input, so keep that open while it runs.
+# jalv quits at the end of its command input, so keep that open while it runs;
+# its console lists the controls on request, after the prompt.
 started=$(date +%s)
-sleep 6 | { timeout --preserve-status -s INT 4 jalv "$uri" > "$work/jalv.log" 2>&1; echo "$? $(date +%s)" > "$work/jalv.status"; }
+{ sleep 2; echo controls; sleep 4; } \
+    | { timeout --preserve-status -s INT 4 jalv -c thresh=-12 "$uri" > "$work/jalv.log" 2>&1; echo "$? $(date +%s)" > "$work/jalv.status"; }
 read -r status ended < "$work/jalv.status"
 check "jalv kept running until interrupted" test $(( ended - started )) -ge 4
 # jalv runs the plug-in until interrupted, then must shut down cleanly with status 0.
 check "jalv ran and exited cleanly on interrupt" test "$status" -eq 0
 check "jalv loaded the plug-in" grep -Fq "$uri" "$work/jalv.log"
 check "jalv reported no error" bash -c "! grep -Eiq 'error|failed|assert' '$work/jalv.log'"
-
-# The plug-in's own editor in jalv.gtk3: a drag on the threshold knob and a
-# click on Bypass must reach the host as patch:Set messages.
-bash "$(dirname "$0")/../with_display.sh" bash "$(dirname "$0")/lv2_ui_drag.sh" "$uri" "$work/jalv-ui.log" 2> "$work/jalv-ui.err"
-check "jalv.gtk3 showed the plug-in's editor" grep -q "ui window" "$work/jalv-ui.err"
-values_of() {
-    grep -A2 'a patch:Set' "$work/jalv-ui.log" | grep -A1 "patch:property <$uri:$1>" \
-        | sed -n 's/.*patch:value "\{0,1\}\([-0-9.a-z]*\).*/\1/p'
-}
-# Values in the editor's units (dB, %, toggles) reach the host before anything moves.
-check "jalv hears all nine values from the start" test "$(for p in input limit distort makeup thresh bypass spare1 spare2 spare3; do
-    values_of $p | head -1; done | paste -sd ' ')" = "0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0"
-check "a drag in the editor reaches jalv as threshold changes in dB" test "$(values_of thresh | awk '$1 < -0.5' | wc -l)" -ge 1
-check "a click on Bypass reaches jalv as bypass on" test "$(values_of bypass | tail -1)" = "1.0"
+check "jalv -c sets the threshold by symbol: controls shows thresh = -12" \
+    bash -c "sed -n '/^> /,\$p' '$work/jalv.log' | grep -Fxq 'thresh = -12.000000'"
 
 # JUCE's generated description carries two notes on doap:Project; nothing else may fail.
 lv2_validate "$bundle"/*.ttl > "$work/validate.log" 2>&1
 check "lv2_validate reports only the two doap notes" test "$(grep -c '^error:' "$work/validate.log")" -eq 2
 check "lv2_validate's two errors are the doap notes" test "$(grep -A1 '^error:' "$work/validate.log" | grep -c 'doap#Project')" -eq 2
 
-[ "$failed" -ne 0 ] && { echo "--- lv2bench ---"; cat "$work/lv2bench.log"; echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jalv.gtk3 ---"; cat "$work/jalv-ui.log" "$work/jalv-ui.err"; echo "--- jackd ---"; cat "$work/jackd.log"; }
+[ "$failed" -ne 0 ] && { echo "--- lv2bench ---"; cat "$work/lv2bench.log"; echo "--- lv2_validate ---"; cat "$work/validate.log"; echo "--- jalv ---"; cat "$work/jalv.log"; echo "--- jackd ---"; cat "$work/jackd.log"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -12,7 +12,9 @@ inline juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = 
 {
     juce::AudioBuffer<float> result;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = file.createInputStream())
+        reader.reset (wav.createReaderFor (stream.release(), true));
 
     if (reader != nullptr)
     {

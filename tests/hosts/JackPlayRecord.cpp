@@ -26,8 +26,9 @@ namespace
     using testing_support::readWav;
     using testing_support::writeWav;
 
-    // Cycles of silence after freewheeling starts, before the first frame is
-    // played: the switch from the server's driver to freewheeling is over by then.
+    // The freewheel callback comes on another thread, out of step with the
+    // cycles: a few more cycles of silence before the first frame make sure
+    // every frame played falls in a freewheeling cycle.
     constexpr int settleCycles = 4;
 
     struct Session

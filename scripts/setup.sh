@@ -9,7 +9,7 @@ packages=(
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
     lv2file                                  # a plain LV2 host that renders files
     liblilv-dev sordi                        # our own lilv host test; lv2_validate needs sordi
-    libjack-jackd2-dev                       # JACK headers for the Standalone; libjack is loaded at run time
+    libjack-jackd2-dev                       # JACK headers for the Standalone (libjack loaded at run time) and the JACK test client
     xvfb xauth                               # a display for GUI tests
     libxtst-dev xdotool                      # real pointer events for the host tests
     fontconfig fonts-dejavu-core             # text in rendered pictures

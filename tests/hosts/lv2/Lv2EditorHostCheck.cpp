@@ -8,6 +8,8 @@
 
 #include "framework/Base64Block.h"
 
+#include "Lv2TestHost.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -34,6 +36,11 @@
 
 namespace
 {
+    using testing_support::check;
+    using testing_support::failed;
+    using testing_support::passed;
+    using testing_support::UridMap;
+
     constexpr auto pluginUri = "https://quillonaudio.com/plugins/kt40-compressor";
     constexpr uint32_t inputPort = 9, distortPort = 11, threshPort = 13, bypassPort = 14;
     constexpr uint32_t blockSize = 512;
@@ -41,31 +48,6 @@ namespace
     // Where the editor at its default half size (800 x 332) has its controls.
     constexpr int editorWidth = 800, editorHeight = 332;
     constexpr int knobX = 316, knobY = 139, bypassX = 656, bypassY = 311;
-
-    int passed = 0, failed = 0;
-
-    bool check (bool ok, const std::string& what)
-    {
-        ++(ok ? passed : failed);
-        if (! ok)
-            std::printf ("FAIL: %s\n", what.c_str());
-        return ok;
-    }
-
-    struct UridMap
-    {
-        LV2_URID map (const char* uri)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return ids.emplace (uri, (LV2_URID) ids.size() + 1).first->second;
-        }
-
-        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-
-    private:
-        std::mutex mutex;
-        std::map<std::string, LV2_URID> ids;
-    };
 
     /** What every instance and editor here shares: the display, lilv's view of the bundle, URIDs. */
     struct Host

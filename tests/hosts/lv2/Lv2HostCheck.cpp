@@ -7,9 +7,12 @@
 // Usage: kt40-lv2-host <LV2 bundle folder> <kt40-render> <state string saved before the ports>
 
 #include "tools/DemoSignal.h"
+#include "../WavFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Lv2TestHost.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/util.h>
@@ -38,35 +41,16 @@
 
 namespace
 {
+    using testing_support::check;
+    using testing_support::failed;
+    using testing_support::passed;
+    using testing_support::UridMap;
+    using testing_support::readWav;
+    using testing_support::writeWav;
+
     constexpr auto pluginUri = "https://quillonaudio.com/plugins/kt40-compressor";
     constexpr auto lv2Ns = "http://lv2plug.in/ns/lv2core#";
     constexpr auto rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-
-    int passed = 0, failed = 0;
-
-    bool check (bool ok, const std::string& what)
-    {
-        ++(ok ? passed : failed);
-        if (! ok)
-            std::printf ("FAIL: %s\n", what.c_str());
-        return ok;
-    }
-
-    /** The only feature this host offers. */
-    struct UridMap
-    {
-        LV2_URID map (const char* uri)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return ids.emplace (uri, (LV2_URID) ids.size() + 1).first->second;
-        }
-
-        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-
-    private:
-        std::mutex mutex;
-        std::map<std::string, LV2_URID> ids;
-    };
 
     struct PortRow
     {
@@ -490,21 +474,6 @@ namespace
         check (! midi, "no port carries MIDI");
     }
 
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::AudioBuffer<float> result;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-        if (reader != nullptr)
-        {
-            result.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&result, 0, result.getNumSamples(), 0, true, true);
-        }
-
-        return result;
-    }
-
     /** The demo through the plug-in as the renderer runs it: `block` frames a run over
         the signal and `latency` frames of silence, the first `latency` frames dropped. */
     juce::AudioBuffer<float> renderThroughPlugin (Instance& instance, const juce::AudioBuffer<float>& demo, int block)
@@ -548,18 +517,6 @@ namespace
                 return false;
 
         return true;
-    }
-
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& signal, double rate)
-    {
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0) : nullptr);
-        if (writer == nullptr)
-            return false;
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
     }
 
     /** A steady sine and the demo at rates far above 192 kHz, through the renderer (from a

@@ -12,6 +12,8 @@
 //
 // Usage: kt40-lv2-random <LV2 bundle folder> <seed>...
 
+#include "Lv2TestHost.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
@@ -37,29 +39,7 @@ namespace
     // saturation) stay far below this for input within +-4.
     constexpr float outputBound = 1.0e3f;
 
-    struct UridMap
-    {
-        LV2_URID map (const char* uri)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return ids.emplace (uri, (LV2_URID) ids.size() + 1).first->second;
-        }
-
-        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-        LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) -> const char*
-        {
-            auto& self = *static_cast<UridMap*> (h);
-            const std::lock_guard<std::mutex> lock (self.mutex);
-            for (const auto& [uri, value] : self.ids)
-                if (value == id)
-                    return uri.c_str();
-            return nullptr;
-        } };
-
-    private:
-        std::mutex mutex;
-        std::map<std::string, LV2_URID> ids;
-    };
+    using testing_support::UridMap;
 
     LilvWorld* lilv_world_for_plugin = nullptr;
 

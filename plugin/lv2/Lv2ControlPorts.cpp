@@ -47,6 +47,23 @@ float Lv2ControlPorts::defaultPortValue (size_t index) const noexcept
     return toPort (index, ports[index].parameter->getDefaultValue());
 }
 
+void Lv2ControlPorts::expectEcho (size_t index, float portValue) noexcept
+{
+    auto& port = ports[index];
+    port.echoes[port.nextEcho].store (portValue);
+    port.nextEcho = (port.nextEcho + 1) % Port::numEchoes;
+}
+
+bool Lv2ControlPorts::takeEcho (Port& port, float value) noexcept
+{
+    // Only once: the same value from the host later on is the host's own move.
+    for (auto& echo : port.echoes)
+        if (auto expected = echo.load(); expected == value)
+            return echo.compare_exchange_strong (expected, std::numeric_limits<float>::quiet_NaN());
+
+    return false;
+}
+
 void Lv2ControlPorts::applyHostChanges() noexcept
 {
     for (size_t i = 0; i < numPorts; ++i)
@@ -65,11 +82,9 @@ void Lv2ControlPorts::applyHostChanges() noexcept
         port.lastSeen = value;
         const auto normalised = toNormalised (i, value);
 
-        // The host took over the editor's write; the editor may have moved on since.
-        // Only once: the same value from the host later on is the host's own move.
-        if (auto echo = port.echo.load(); value == echo)
+        // The host took over one of the editor's writes; the editor may have moved on since.
+        if (takeEcho (port, value))
         {
-            port.echo.compare_exchange_strong (echo, std::numeric_limits<float>::quiet_NaN());
             port.held.store (normalised);
             continue;
         }

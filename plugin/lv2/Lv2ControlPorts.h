@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -43,9 +44,10 @@ public:
 
     /** Any thread: the normalised value the host's port stands for, as last applied. */
     float heldByHost (size_t index) const noexcept { return ports[index].held.load(); }
-    /** Message thread, just before writing a port: marks the value as the editor's own,
-        until the host runs with it (a newer write replaces it). */
-    void expectEcho (size_t index, float portValue) noexcept { ports[index].echo.store (portValue); }
+    /** Message thread, just before writing a port: marks the value as the editor's
+        own until the host runs with it. The last few writes are kept: a host may
+        run with an older one after the editor has written a newer. */
+    void expectEcho (size_t index, float portValue) noexcept;
 
 private:
     struct Port
@@ -54,8 +56,19 @@ private:
         const float* data = nullptr;
         float lastSeen = 0.0f;
         std::atomic<float> held { 0.0f };
-        std::atomic<float> echo { std::numeric_limits<float>::quiet_NaN() };
+        static constexpr size_t numEchoes = 4;
+        std::array<std::atomic<float>, numEchoes> echoes;
+        size_t nextEcho = 0; // message thread only
+
+        Port()
+        {
+            for (auto& echo : echoes)
+                echo.store (std::numeric_limits<float>::quiet_NaN());
+        }
     };
+
+    /** Audio thread: true, once, when the value is one of the editor's writes. */
+    static bool takeEcho (Port&, float value) noexcept;
 
     size_t numPorts = 0;
     std::unique_ptr<Port[]> ports;

@@ -585,6 +585,36 @@ namespace
                           { threshPort, "thresh", -6.0f, 0.25f },
                           { threshPort, "thresh", threshold, threshold / -24.0f } },
                         "after the editor's writes");
+
+        // A host that runs once per queued write, the drag's older values after its
+        // newer ones were written: the editor's last value stays, and the host ends with it.
+        editor.pointerTo (knobX, knobY - 20);
+        editor.button (true);
+        for (int dy = 15; dy >= 0; dy -= 5)
+            editor.pointerTo (knobX, knobY - dy);
+        editor.button (false);
+        editor.idleUntil ([&] { return ! editor.writes.empty(); });
+        editor.idle (10);
+
+        auto queued = editor.takeWrites();
+        const auto back = lastValues (queued).count (threshPort) == 1 ? lastValues (queued).at (threshPort) : NAN;
+        check (queued.size() > 1 && back > threshold, "a drag back down writes several thresholds " + describe (queued));
+
+        for (int round = 0; round < 3 && ! queued.empty(); ++round)
+        {
+            for (const auto& write : queued)
+            {
+                plugin.set ({ write });
+                plugin.run();
+            }
+
+            editor.idle (30);
+            queued = editor.takeWrites();
+        }
+
+        check (queued.empty() && std::abs (plugin.saved ("thresh") * -24.0f - back) < 1.0e-4f,
+               "one run per queued write: the editor's last threshold stays and the writes stop "
+                   + describe (queued) + " (plug-in at " + std::to_string (plugin.saved ("thresh") * -24.0f) + " dB)");
     }
 }
 

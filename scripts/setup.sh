@@ -7,6 +7,7 @@ packages=(
     juce-modules-source                      # JUCE 7.0.5 with its CMake config; pulls X11, ALSA, freetype
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
+    ardour lv2file                           # Ardour 7 (ardour7-lua runs its sessions headless) and lv2file
     liblilv-dev sordi                        # our own lilv host test; lv2_validate needs sordi
     libjack-jackd2-dev                       # JACK headers for the Standalone; libjack is loaded at run time
     xvfb xauth                               # a display for GUI tests

@@ -9,13 +9,14 @@ bundle=$1 uri=$2 render=$3
 command -v ardour7-lua > /dev/null || { echo "SKIP: ardour7-lua not installed (Debian package ardour)"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 tool() { python3 -W ignore "$here/../wavtool.py" "$@"; }
+session_tool() { python3 -W ignore "$here/lv2/ardour_session.py" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Ardour's and the plug-in's per-user files stay in here; Ardour sees only this build's bundle.
 export HOME=$work/home LV2_PATH=$work/lv2
 unset XDG_CONFIG_HOME
-mkdir -p "$HOME/.config/ardour7/export" "$LV2_PATH"
+mkdir -p "$HOME" "$LV2_PATH"
 ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/"
 
 passed=0 failed=0
@@ -26,47 +27,16 @@ check() {
 equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
 differs() { [ "$1" != "$2" ] || { echo "  got '$1' for both"; return 1; }; }
 
-# Export as 32-bit float WAV at the session rate: no dither, no normalising, no added silence.
-cat > "$HOME/.config/ardour7/export/kt40-float.format" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="KT40 float" id="6a1c5e0e-4f21-4b0c-9a51-3d1f0c7e4b40" analyse="0">
-  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
-  <SampleRate rate="SR_Session"/>
-  <SRCQuality quality="SRC_SincBest"/>
-  <EncodingOptions>
-    <Option name="sample-format" value="SF_Float"/>
-    <Option name="dithering" value="D_None"/>
-    <Option name="tag-metadata" value="false"/>
-    <Option name="tag-support" value="false"/>
-    <Option name="broadcast-info" value="false"/>
-  </EncodingOptions>
-  <Processing>
-    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
-    <Silence>
-      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
-      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
-    </Silence>
-  </Processing>
-</ExportFormatSpecification>
-XML
-cat > "$HOME/.config/ardour7/export/kt40-float.preset" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="0d6e2f4a-8b3c-4e5f-9a7b-1c2d3e4f5a40" name="KT40 float">
-  <ExportFormat id="6a1c5e0e-4f21-4b0c-9a51-3d1f0c7e4b40"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="label" enabled="1"/>
-  </ExportFilename>
-</ExportPreset>
-XML
-
 seconds=6 frames=288000
 session=$work/session
 
 # Shared by every Ardour run: the engine, the plug-in's controls by name, a
-# bounce of the session's first $frames samples into a file of its own, and
-# "kt40 done" as the last line, as ardour7-lua reports a script error only in
-# its output.
+# bounce of the track's first $frames samples, and "kt40 done" as the last
+# line, as ardour7-lua reports a script error only in its output.
+# The bounce is the track's signal before its outputs (the plug-in, then the
+# fader at 0 dB), one new float file per channel. Not the session export:
+# with a latent plug-in on a track, its teardown now and then corrupts
+# Ardour's heap.
 cat > "$work/common.lua" <<LUA
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:start (false)
@@ -80,19 +50,20 @@ function controls (s)
 	return byName
 end
 function bounce (s, name)
-	local e = s:simple_export ()
-	e:set_folder ("$work/" .. name)
-	e:set_range (0, $frames)
-	assert (e:set_preset ("0d6e2f4a-8b3c-4e5f-9a7b-1c2d3e4f5a40") and e:check_outputs (), "no export")
-	assert (e:run_export (), "the export failed")
-	os.rename ("$work/" .. name .. "/export.wav", "$work/" .. name .. ".wav")
+	local t = s:route_by_name ("KT40"):to_track ()
+	local r = t:bounce_range (0, $frames, ARDOUR.InterThreadInfo (), t:main_outs (), false, name)
+	assert (not r:isnil (), "the bounce failed")
+	print ("kt40 bounce " .. r:source (0):to_filesource ():path () .. " " .. r:source (1):to_filesource ():path ())
 end
 function save (s) s:save_state ("", false, false, false, false, false) end
 LUA
-ardour() { # name of the step, then its Lua; output in <name>.log
+ardour() { # name of the step, then its Lua; output in <name>.log, a bounce in <name>.wav
     cat "$work/common.lua" - <<< "$2"$'\nclose_session ()\nprint ("kt40 done")' > "$work/$1.lua"
     ardour7-lua "$work/$1.lua" > "$work/$1.log" 2>&1
     grep -q "^kt40 done" "$work/$1.log" || { echo "  ardour7-lua did not finish $1:"; grep -i "error" "$work/$1.log"; return 1; }
+    local channels
+    channels=$(sed -n 's/^kt40 bounce //p' "$work/$1.log")
+    [ -z "$channels" ] || session_tool join $channels "$work/$1.wav"
 }
 
 # A stereo track with the plug-in before the fader; its automation in samples, not beats.
@@ -105,7 +76,7 @@ t:add_processor_by_index (p, 0, nil, true)
 save (s)"
 
 "$render" --demo --bypass "$work/dry.wav" > "$work/dry.txt"
-python3 -W ignore "$here/lv2/ardour_import.py" "$session/kt40.ardour" "$work/dry.wav" $seconds "$work/input.wav"
+session_tool import "$session/kt40.ardour" "$work/dry.wav" $seconds "$work/input.wav"
 
 # Threshold 0 dB, then -12 dB from 2.51 s (frame 120480) on: inside a drum hit
 # of the mix, so that a step a block early or late changes the output. The
@@ -114,14 +85,14 @@ python3 -W ignore "$here/lv2/ardour_import.py" "$session/kt40.ardour" "$work/dry
 step=120480
 check "Ardour bounces the track with the threshold automated" ardour automate "
 local s = load_session ('$session', 'kt40')
-print ('kt40 latency', s:route_by_name ('KT40'):to_track ():nth_plugin (0):to_plugininsert ():signal_latency ())
+print ('kt40 latency ' .. s:route_by_name ('KT40'):to_track ():nth_plugin (0):to_plugininsert ():signal_latency ())
 local c = controls (s)
 local lane = c['Threshold']:alist ()
 lane:add (Temporal.timepos_t (0), 0, false, false)
 lane:add (Temporal.timepos_t ($step - 1), 0, false, false)
 lane:add (Temporal.timepos_t ($step), -12, false, false)
 c['Threshold']:set_automation_state (ARDOUR.AutoState.Play)
-bounce (s, 'automated')
+bounce (s, 'automate')
 
 -- Values set by hand: the lane stays, but no longer plays.
 c['Threshold']:set_automation_state (ARDOUR.AutoState.Off)
@@ -137,31 +108,30 @@ local c = controls (s)
 for _, name in ipairs ({ 'Input Gain', 'Mode', 'Total Harmonic Distortion', 'Make up Gain', 'Threshold', 'Bypass' }) do
 	print (string.format ('kt40 value %s %.2f', name, c[name]:get_value ()))
 end
-bounce (s, 'reopened')"
+bounce (s, 'reopen')"
 
 rendered() { # settings; prints the rendered file's name
     local out=$work/rendered-$(echo "$*" | tr -c 'a-z0-9.\n-' _).wav
     "$render" "$@" "$work/input.wav" "$out" > /dev/null && echo "$out"
 }
 
-# Ardour plays a latent plug-in's automation at the time its output is heard:
-# the step reaches the plug-in with the input the look-ahead later.
+# Ardour compensates the look-ahead: it must report the latency the renderer does.
 latency=$(sed -n 's/^kt40 latency //p' "$work/automate.log")
 check "Ardour sees the latency the renderer reports" grep -q "^latency *$latency samples" "$work/dry.txt"
 seconds_at() { awk -v f="$1" 'BEGIN { printf "%.7f", f / 48000 }'; }
-check "the automated bounce equals the renderer's step a look-ahead later, sample for sample" equals \
-    "$(tool maxdiff "$work/automated.wav" "$(rendered --threshold 0 --at "$(seconds_at $((step + latency)))" --threshold -12)")" 0
-# The step must show: no step, no first value, the step on the lane's frame, or a block late.
-for settings in "--threshold 0" "--threshold -12" "--threshold 0 --at $(seconds_at $step) --threshold -12" \
-    "--threshold 0 --at $(seconds_at $((step + latency + 512))) --threshold -12"; do
+check "the automated bounce equals the renderer's step on the lane's frame, sample for sample" \
+    equals "$(tool maxdiff "$work/automate.wav" "$(rendered --threshold 0 --at "$(seconds_at $step)" --threshold -12)")" 0
+# The step must show: the bounce is neither without it, nor at -12 dB throughout, nor with it a block early or late.
+for settings in "--threshold 0" "--threshold -12" "--threshold 0 --at $(seconds_at $((step - 512))) --threshold -12" \
+    "--threshold 0 --at $(seconds_at $((step + 512))) --threshold -12"; do
     check "the automated bounce differs from $settings" \
-        differs "$(tool maxdiff "$work/automated.wav" "$(rendered $settings)")" 0
+        differs "$(tool maxdiff "$work/automate.wav" "$(rendered $settings)")" 0
 done
 
 check "reopened, Ardour's controls show the saved values" equals "$(sed -n 's/^kt40 value //p' "$work/reopen.log" | paste -sd '|')" \
     "Input Gain 3.00|Mode 1.00|Total Harmonic Distortion 0.00|Make up Gain 0.00|Threshold -14.40|Bypass 0.00"
 check "reopened, the bounce equals the renderer with the saved values" \
-    equals "$(tool maxdiff "$work/reopened.wav" "$(rendered --threshold -14.4 --input-gain 3 --mode limit)")" 0
+    equals "$(tool maxdiff "$work/reopen.wav" "$(rendered --threshold -14.4 --input-gain 3 --mode limit)")" 0
 
 [ "$failed" -ne 0 ] && for log in "$work"/*.log; do echo "--- $(basename "$log") ---"; grep -v "^MIDI\|^MTC" "$log" | tail -20; done
 

@@ -1,10 +1,14 @@
-"""Puts the first SECONDS of a stereo 48 kHz WAV on the track of a saved Ardour
-session as an import that copies the file would: one mono float WAV per
-channel in the session's audio folder, their sources, and one region at the
-start of the track's playlist, without fades, so that it plays the samples
-unchanged. ardour7-lua has no import call, so this edits the session file
-between runs. Writes what the region plays to PLAYED.wav (stereo float).
-Usage: ardour_import.py SESSION_FILE INPUT.wav SECONDS PLAYED.wav"""
+"""Audio into and out of an Ardour session for the Ardour host test.
+
+import SESSION_FILE INPUT.wav SECONDS PLAYED.wav
+    Puts the first SECONDS of a stereo 48 kHz WAV on the track of a saved
+    session as an import that copies the file would: one mono float WAV per
+    channel in the session's audio folder, their sources, and one region at
+    the start of the track's playlist, without fades, so that it plays the
+    samples unchanged. ardour7-lua has no import call, so this edits the
+    session file between runs. Writes what the region plays to PLAYED.wav.
+join LEFT.wav RIGHT.wav OUT.wav
+    One stereo float WAV from the two mono files of a bounced stereo track."""
 import os, re, struct, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
@@ -22,8 +26,13 @@ def write_float(path, channels, samples):
         f.write(b'data' + struct.pack('<I', len(data)) + data)
 
 
-def main():
-    session_file, wav, seconds, played = sys.argv[1:5]
+def join(left, right, out):
+    a, b = wavtool.read(left)[4], wavtool.read(right)[4]
+    assert len(a) == len(b), 'the two channels differ in length'
+    write_float(out, 2, [x for pair in zip(a, b) for x in pair])
+
+
+def import_region(session_file, wav, seconds, played):
     channels, rate, _, _, samples = wavtool.read(wav)
     assert channels == 2 and rate == 48000, 'a stereo 48 kHz input is expected'
     frames = min(len(samples) // 2, int(float(seconds) * rate))
@@ -58,4 +67,4 @@ def main():
 
 
 if __name__ == '__main__':
-    main()
+    {'import': import_region, 'join': join}[sys.argv[1]](*sys.argv[2:])

@@ -35,8 +35,8 @@ session=$work/session
 # line, as ardour7-lua reports a script error only in its output.
 # The bounce is the track's signal before its outputs (the plug-in, then the
 # fader at 0 dB), one new float file per channel. Not the session export:
-# with a latent plug-in on a track, its teardown now and then corrupts
-# Ardour's heap.
+# with any latent processor on a track (Ardour's own compressor given a
+# latency too), Ardour 7.3 now and then corrupts its heap when an export ends.
 cat > "$work/common.lua" <<LUA
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:start (false)

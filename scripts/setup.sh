@@ -7,7 +7,7 @@ packages=(
     juce-modules-source                      # JUCE 7.0.5 with its CMake config; pulls X11, ALSA, freetype
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils lv2-dev jalv jackd2           # real LV2 hosts for the host tests
-    lv2file                                  # a plain LV2 host that renders files
+    ardour lv2file                           # Ardour 7 (ardour7-lua runs its sessions headless); a plain LV2 host that renders files
     liblilv-dev sordi                        # our own lilv host test; lv2_validate needs sordi
     libjack-jackd2-dev                       # JACK headers for the Standalone (libjack loaded at run time) and the JACK test client
     xvfb xauth                               # a display for GUI tests

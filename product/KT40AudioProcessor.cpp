@@ -112,6 +112,7 @@ void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
 void KT40AudioProcessor::reset()
 {
     compressor.reset();
+    saturation.reset();
     hostHighPass.reset();
     nothingProcessedYet = true;
 }

@@ -84,36 +84,46 @@ TEST (Chain, StartsWithoutReductionFreshAfterAHostResetAndAfterAPrepare)
     for (int ch = 0; ch < 2; ++ch)
         in.applyGain (ch, 4800, 4800, 10.0f);
 
+    // A host reset starts the saturation over too; a prepare keeps its envelope.
+    const struct { const char* how; float thd; } restarts[] = {
+        { "host reset", 0.0f }, { "prepare", 0.0f }, { "host reset", 1.0f },
+    };
+
     for (const auto limit : { 0.0f, 1.0f })
     {
-        auto setUp = [limit] (Harness& h)
+        for (const auto& restart : restarts)
         {
-            h.set ("thresh", 0.5f);
-            h.set ("limit", limit);
-        };
+            auto setUp = [limit, &restart] (Harness& h)
+            {
+                h.set ("thresh", 0.5f);
+                h.set ("limit", limit);
+                h.set ("distort", restart.thd);
+            };
 
-        Harness fresh;
-        setUp (fresh);
-        const auto expected = fresh.process (in, 512);
+            Harness fresh;
+            setUp (fresh);
+            const auto expected = fresh.process (in, 512);
 
-        // The first 10 ms out are the quiet input at its own level, but for the high-pass settling.
-        const auto d = fresh.processor->getLatencySamples();
-        const auto levelDb = juce::Decibels::gainToDecibels (rms (expected, 0, d, 480) / rms (in, 0, 0, 480));
-        EXPECT_NEAR (levelDb, 0.0, 0.05) << "limit " << limit;
+            // The first 10 ms out are the quiet input at its own level, but for the high-pass settling.
+            const auto d = fresh.processor->getLatencySamples();
+            const auto levelDb = juce::Decibels::gainToDecibels (rms (expected, 0, d, 480) / rms (in, 0, 0, 480));
+            if (restart.thd == 0.0f)
+            {
+                EXPECT_NEAR (levelDb, 0.0, 0.05) << "limit " << limit;
+            }
 
-        for (const auto how : { "host reset", "prepare" })
-        {
             Harness h;
             setUp (h);
             h.process (sine (997.0, 1.0f, rate, 4800), 512);
             ASSERT_LT (h.processor->getGainReductionDb(), -6.0f);
 
-            if (juce::String (how) == "prepare")
+            if (juce::String (restart.how) == "prepare")
                 h.prepare (rate);
             else
                 h.processor->reset();
 
-            EXPECT_TRUE (bitIdentical (h.process (in, 512), expected)) << how << ", limit " << limit;
+            EXPECT_TRUE (bitIdentical (h.process (in, 512), expected))
+                << restart.how << ", thd " << restart.thd << ", limit " << limit;
         }
     }
 }

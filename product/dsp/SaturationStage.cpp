@@ -22,6 +22,12 @@ void SaturationStage::prepare (double sampleRate)
     oversampling.reset();
 }
 
+void SaturationStage::reset() noexcept
+{
+    detector.envelope = 0.0;
+    oversampling.reset();
+}
+
 void SaturationStage::setAmount (float thd) noexcept
 {
     amount = thd;

@@ -26,6 +26,9 @@ public:
         keeps the detector's envelope. */
     void prepare (double sampleRate);
 
+    /** Starts over, as after a long silence: oversampling filters and envelope at rest. */
+    void reset() noexcept;
+
     /** Total Harmonic Distortion, 0 to 0.5: drive 10^(12a/20), compensation 10^(-5a/20). */
     void setAmount (float thd) noexcept;
 

@@ -16,6 +16,7 @@ packages=(
     clang libclang-rt-14-dev                 # libFuzzer and sanitizers for scripts/fuzz.sh
     flac vorbis-tools                        # reference FLAC and Ogg Vorbis coders for the renderer test
     lintian                                  # checks the Debian package in its test
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64   # the DSP cross-built for Windows and run under Wine
     time                                     # peak memory in benchmarks/render_memory.sh
 )
 

@@ -111,7 +111,8 @@ void CompressorCore::processHighPassed (float* const* channels, int numChannels,
 // The vectorised passes run twice as wide on AVX2 machines: the clone is picked once, when
 // the library loads. Same operations in the same order, so the same numbers either way.
 // Not under the sanitizers: the loader runs the picker before their run-time is ready.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) \
+// ELF only: the picker is an ifunc, which Windows binaries do not have.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__ELF__) \
     && ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
  #define KT40_WIDE_WHERE_AVAILABLE __attribute__ ((target_clones ("avx2", "default")))
 #else

@@ -18,6 +18,7 @@ SaturationStage::SaturationStage()
 void SaturationStage::prepare (double sampleRate)
 {
     detector.detectorRate = (double) (float) sampleRate;
+    // The detector's own coefficients, with our exponential rather than the C library's.
     detector.attackCoeff = fastmath::exp (detector.exponentFor ((double) 0.01f));
     detector.releaseCoeff = fastmath::exp (detector.exponentFor (300.0));
     oversampling.reset();

@@ -21,11 +21,14 @@ struct EnvelopeDetector
     bool useAnalogTimeConstant = true;
     bool outputInDb = false;
 
-    double coefficientFor (double milliseconds) const noexcept
+    /** The logarithm of the coefficient for a time. */
+    double exponentFor (double milliseconds) const noexcept
     {
         const auto c = useAnalogTimeConstant ? analogTimeConstant : digitalTimeConstant;
-        return std::exp (c / (detectorRate * milliseconds * 0.001));
+        return c / (detectorRate * milliseconds * 0.001);
     }
+
+    double coefficientFor (double milliseconds) const noexcept { return std::exp (exponentFor (milliseconds)); }
 
     void setAttackMs (double ms) noexcept  { attackCoeff = coefficientFor (ms); }
     void setReleaseMs (double ms) noexcept { releaseCoeff = coefficientFor (ms); }

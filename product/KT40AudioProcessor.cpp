@@ -2,6 +2,7 @@
 #include "KT40AudioProcessorEditor.h"
 #include "KT40FactoryPresets.h"
 #include "ParameterIds.h"
+#include "dsp/PortableMath.h"
 #include "ui/BoostLookAndFeel.h"
 
 #include <utility>
@@ -10,7 +11,7 @@ namespace
 {
     float gainFromDecibels (float dB) noexcept
     {
-        return (float) std::pow (10.0, (double) dB / 20.0);
+        return (float) fastmath::pow10 ((double) dB / 20.0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CompressorCore.h"
 #include "FastMath.h"
+#include "PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +17,14 @@ CompressorCore::CompressorCore()
     attackExponent = 1.0f / std::max ((float) sampleRate * 0.01f, 1.0f);
     cellReleaseSamplesPerDb = (float) (sampleRate * 0.024);
     releaseRate = 1.0f / ((float) sampleRate * 0.0025f);
-    cellReleaseFactor = std::pow (10.0f, (1.0f / cellReleaseSamplesPerDb) * 0.05f);
+    cellReleaseFactor = fastmath::pow10 ((1.0f / cellReleaseSamplesPerDb) * 0.05f);
 }
 
 void CompressorCore::prepare (double newSampleRate)
 {
     ringLength = std::clamp ((int) (newSampleRate * (double) 0.01f), 1, maxRingLength);
     sampleRate = newSampleRate;
-    meterRelease = 1.0f - std::exp (-1.0f / ((float) sampleRate * 0.1f));
+    meterRelease = 1.0f - fastmath::exp (-1.0f / ((float) sampleRate * 0.1f));
 
     highPass.prepare (sampleRate);
     reset();
@@ -47,7 +48,7 @@ void CompressorCore::reset() noexcept
 void CompressorCore::setThreshold (float dB) noexcept
 {
     thresholdDb = dB;
-    thresholdLin = (float) std::pow (10.0, (double) dB / 20.0);
+    thresholdLin = (float) fastmath::pow10 ((double) dB / 20.0);
     computeKnee();
 }
 
@@ -60,14 +61,14 @@ void CompressorCore::setMode (bool limit) noexcept
 
 void CompressorCore::computeKnee() noexcept
 {
-    const auto kl = std::pow (10.0f, (kneeDb + thresholdDb) * 0.05f);
+    const auto kl = fastmath::pow10 ((kneeDb + thresholdDb) * 0.05f);
     const auto tl = thresholdLin;
     auto b = 5.0f, lo = 0.1f, hi = 10000.0f;
 
     // Bisect (geometrically) for the b whose dB/dB slope at the knee end equals `slope`.
     for (int i = 0; i < 15; ++i)
     {
-        const auto s = kl * b / (std::exp ((kl - tl) * b) * (tl * b + 1.0f) - 1.0f);
+        const auto s = kl * b / (fastmath::exp ((kl - tl) * b) * (tl * b + 1.0f) - 1.0f);
 
         if (slope > s)
             hi = b;
@@ -78,7 +79,7 @@ void CompressorCore::computeKnee() noexcept
     }
 
     kneeExponent = b;
-    kneeEndOutDb = 20.0f * std::log10 ((1.0f - std::exp (-(kl - tl) * b)) / b + tl);
+    kneeEndOutDb = 20.0f * fastmath::log10 ((1.0f - fastmath::exp (-(kl - tl) * b)) / b + tl);
     kneeEndLin = kl;
 }
 
@@ -88,9 +89,9 @@ float CompressorCore::staticGain (float peak) const noexcept
         return 1.0f;
 
     if (peak < kneeEndLin)
-        return ((1.0f - std::exp (-(peak - thresholdLin) * kneeExponent)) / kneeExponent + thresholdLin) / peak;
+        return ((1.0f - fastmath::exp (-(peak - thresholdLin) * kneeExponent)) / kneeExponent + thresholdLin) / peak;
 
-    return std::pow (10.0f, ((20.0f * std::log10 (peak) - thresholdDb - kneeDb) * slope + kneeEndOutDb) * 0.05f) / peak;
+    return fastmath::pow10 (((20.0f * fastmath::log10 (peak) - thresholdDb - kneeDb) * slope + kneeEndOutDb) * 0.05f) / peak;
 }
 
 void CompressorCore::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -271,8 +272,8 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
     auto* cells = scratchC;
     {
         const auto p = attackExponent;
-        auto attackFor = [p] (float heldDb) { return 1.0f - std::pow (0.25f / std::max (0.5f, heldDb), p); };
-        auto ratioFor = [] (float heldDb) { return std::pow (10.0f, heldDb * 0.05f) * (1.0f - 1.0e-5f); };
+        auto attackFor = [p] (float heldDb) { return 1.0f - fastmath::pow (0.25f / std::max (0.5f, heldDb), p); };
+        auto ratioFor = [] (float heldDb) { return fastmath::pow10 (heldDb * 0.05f) * (1.0f - 1.0e-5f); };
         const auto release = cellReleaseFactor;
 
         auto h = cellState;
@@ -289,7 +290,7 @@ void CompressorCore::processSection (float* left, float* right, int numSamples) 
             // The overshoot's logarithm is needed only when it may exceed the held one.
             if (! rising && (held == -1.0f || h > v * heldRatio || v == 0.0f))
             {
-                auto l = 20.0f * std::log10 (h / v);
+                auto l = 20.0f * fastmath::log10 (h / v);
                 if (! std::isfinite (l))
                     l = 1.0f;
 

@@ -1,5 +1,6 @@
 #include "HighPassChain.h"
 #include "Finite.h"
+#include "PortableMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -26,14 +27,17 @@ void HighPassChain::prepare (double sampleRate)
 
     if (! doublePrecision)
     {
-        const auto made = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz);
-        const auto* raw = made->getRawCoefficients();
-        std::copy (raw, raw + 5, coefficients.begin());
+        // JUCE's makeHighPass, operation for operation, with our tangent instead of the C library's.
+        const auto n = fastmath::tan (juce::MathConstants<float>::pi * cutoffHz / (float) sampleRate);
+        const auto nSquared = n * n;
+        const auto invQ = 1.0f / (float) 0.70710678118654752440L;   // Q = 1/sqrt(2)
+        const auto c1 = 1.0f / (1.0f + invQ * n + nSquared);
+        coefficients = { c1, c1 * -2.0f, c1, c1 * 2.0f * (nSquared - 1.0f), c1 * (1.0f - invQ * n + nSquared) };
     }
     else if (! passesNothing)
     {
         // The bilinear transform with the cutoff prewarped, Q = 1/sqrt(2): makeHighPass's response.
-        const auto g = std::tan (juce::MathConstants<double>::pi * (double) cutoffHz / sampleRate);
+        const auto g = fastmath::tan (juce::MathConstants<double>::pi * (double) cutoffHz / sampleRate);
         const auto k = juce::MathConstants<double>::sqrt2;
         const auto a1 = 1.0 / (1.0 + g * (g + k));
         wideCoefficients = { a1, g * a1, g * g * a1, k };

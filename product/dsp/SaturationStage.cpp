@@ -1,12 +1,13 @@
 #include "SaturationStage.h"
 #include "FastTanh.h"
 #include "Finite.h"
+#include "PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 SaturationStage::SaturationStage()
-    : postGain ((float) std::pow (10.0, 1.0 / 20.0)),
+    : postGain ((float) fastmath::pow10 (1.0 / 20.0)),
       envelopeBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
       inverseBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
       oversampling (maxBlockSize)
@@ -17,8 +18,9 @@ SaturationStage::SaturationStage()
 void SaturationStage::prepare (double sampleRate)
 {
     detector.detectorRate = (double) (float) sampleRate;
-    detector.setAttackMs ((double) 0.01f);
-    detector.setReleaseMs (300.0);
+    // The detector's own coefficients, with our exponential rather than the C library's.
+    detector.attackCoeff = fastmath::exp (detector.exponentFor ((double) 0.01f));
+    detector.releaseCoeff = fastmath::exp (detector.exponentFor (300.0));
     oversampling.reset();
 }
 
@@ -31,8 +33,8 @@ void SaturationStage::reset() noexcept
 void SaturationStage::setAmount (float thd) noexcept
 {
     amount = thd;
-    compensation = (float) std::pow (10.0, (double) (compensationDbPerUnit * thd) / 20.0);
-    drive = (float) std::pow (10.0, (double) (12.0f * thd) / 20.0);
+    compensation = (float) fastmath::pow10 ((double) (compensationDbPerUnit * thd) / 20.0);
+    drive = (float) fastmath::pow10 ((double) (12.0f * thd) / 20.0);
 }
 
 void SaturationStage::process (float* const* channels, int numChannels, int numSamples) noexcept

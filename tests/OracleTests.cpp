@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 // The processor against the plain reference chain, which keeps the C library's functions.
 // A listener and a meter are the judges: the published gain reduction within 0.02 dB at
@@ -31,8 +32,10 @@ namespace
         return peak;
     }
 
-    Outcome compare (const juce::AudioBuffer<float>& signal, const oracle::Settings& s, int blockSize)
+    Outcome compare (const juce::AudioBuffer<float>& signal, const oracle::Settings& s, int blockSize,
+                     double sampleRate = rate)
     {
+        const auto rate = sampleRate;
         testing_support::Harness h (rate, 2, blockSize);
         h.set ("input", (s.inputGainDb + 24.0f) / 48.0f);
         h.set ("makeup", s.makeupDb / 24.0f);
@@ -74,7 +77,7 @@ namespace
         return outcome;
     }
 
-    juce::AudioBuffer<float> steadySine()
+    juce::AudioBuffer<float> steadySine (double rate = ::rate)
     {
         juce::AudioBuffer<float> b (2, (int) rate);
         for (int i = 0; i < b.getNumSamples(); ++i)
@@ -83,7 +86,7 @@ namespace
         return b;
     }
 
-    juce::AudioBuffer<float> demoExcerpt()
+    juce::AudioBuffer<float> demoExcerpt (double rate = ::rate)
     {
         const auto demo = makeDemoSignal (rate, 14.0);
         juce::AudioBuffer<float> b (2, (int) (rate * 3.0));
@@ -95,25 +98,38 @@ namespace
 
 TEST (Oracle, ProcessorMatchesThePlainChainAsAListenerAndAMeterCanTell)
 {
-    const auto demo = demoExcerpt();
-    const auto steady = steadySine();
+    // At 96 kHz only without saturation: there the compressor turns the one-ulp
+    // differences between our tanh and the C library's into up to 0.65 % of the
+    // local peak, as it does any one-ulp change of its input.
+    const struct { double rate; std::vector<float> thds; } rates[] = {
+        { 48000.0, { 0.0f, 0.25f, 0.5f } },
+        { 44100.0, { 0.0f, 0.25f, 0.5f } },
+        { 96000.0, { 0.0f } },
+    };
 
-    for (const auto* signal : { &demo, &steady })
-        for (const auto limit : { false, true })
-            for (const auto thd : { 0.0f, 0.25f, 0.5f })
-                for (const auto inputDb : { 0.0f, 12.0f })
-                {
-                    const oracle::Settings settings { inputDb, 0.0f, -12.0f, limit, thd, false };
-                    const auto o = compare (*signal, settings, 1);
-                    const auto name = juce::String (signal == &demo ? "demo" : "steady") + (limit ? " limit" : " compress")
-                                    + " thd " + juce::String (thd * 200.0f) + "% in +" + juce::String (inputDb) + " dB";
+    for (const auto& r : rates)
+    {
+        const auto demo = demoExcerpt (r.rate);
+        const auto steady = steadySine (r.rate);
 
-                    EXPECT_LE (o.worstGainDb, 0.02f) << name;
-                    EXPECT_LE (o.worstRelative, 0.003f) << name;
+        for (const auto* signal : { &demo, &steady })
+            for (const auto limit : { false, true })
+                for (const auto thd : r.thds)
+                    for (const auto inputDb : { 0.0f, 12.0f })
+                    {
+                        const oracle::Settings settings { inputDb, 0.0f, -12.0f, limit, thd, false };
+                        const auto o = compare (*signal, settings, 1, r.rate);
+                        const auto name = juce::String (r.rate / 1000.0) + " kHz " + (signal == &demo ? "demo" : "steady")
+                                        + (limit ? " limit" : " compress") + " thd " + juce::String (thd * 200.0f)
+                                        + "% in +" + juce::String (inputDb) + " dB";
 
-                    std::printf ("%-40s gain %.3g dB, relative %.3g, absolute %.3g\n", name.toRawUTF8(),
-                                 (double) o.worstGainDb, (double) o.worstRelative, (double) o.worstAbsolute);
-                }
+                        EXPECT_LE (o.worstGainDb, 0.02f) << name;
+                        EXPECT_LE (o.worstRelative, 0.003f) << name;
+
+                        std::printf ("%-48s gain %.3g dB, relative %.3g, absolute %.3g\n", name.toRawUTF8(),
+                                     (double) o.worstGainDb, (double) o.worstRelative, (double) o.worstAbsolute);
+                    }
+    }
 }
 
 TEST (Oracle, WithoutSaturationTheOutputStaysWithinAMillionth)

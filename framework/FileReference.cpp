@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
 namespace quillon
 {
 
@@ -13,9 +17,30 @@ namespace
     /** The real path with every link followed, or an empty string. */
     juce::String realPathOf (const juce::File& file)
     {
+       #if JUCE_WINDOWS
+        // Backup semantics open folders too; the final path comes back as \\?\C:\...
+        const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return {};
+
+        wchar_t resolved[32768];
+        const auto length = GetFinalPathNameByHandleW (handle, resolved, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        CloseHandle (handle);
+
+        if (length == 0 || length >= 32768)
+            return {};
+
+        const juce::String path (resolved, (size_t) length);
+        return path.startsWith ("\\\\?\\UNC\\") ? "\\\\" + path.substring (8)
+             : path.startsWith ("\\\\?\\")     ? path.substring (4)
+                                                : path;
+       #else
         char resolved[PATH_MAX];
         return realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
                                                                                    : juce::String();
+       #endif
     }
 
     /** The nearest existing folder at or above the file. */
@@ -48,7 +73,7 @@ juce::File FileReference::resolveInside (const juce::File& folder, const juce::S
     if (kept.isEmpty())
         return {};
 
-    const auto candidate = folder.getChildFile (kept.joinIntoString ("/"));
+    const auto candidate = folder.getChildFile (kept.joinIntoString (juce::File::getSeparatorString()));
 
     if (! candidate.isAChildOf (folder))
         return {};
@@ -58,7 +83,7 @@ juce::File FileReference::resolveInside (const juce::File& folder, const juce::S
     const auto existingReal = realPathOf (nearestExisting (candidate));
 
     if (folderReal.isNotEmpty() && existingReal.isNotEmpty()
-        && existingReal != folderReal && ! existingReal.startsWith (folderReal + "/"))
+        && existingReal != folderReal && ! existingReal.startsWith (folderReal + juce::File::getSeparatorString()))
         return {};
 
     if (folderReal.isEmpty() && folder.exists())

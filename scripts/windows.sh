@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the DSP for 64-bit Windows (MinGW-w64, cmake/mingw-w64-x86_64.cmake)
-# and runs it under Wine against the Linux build over a table of settings: the
-# two platforms must give the same numbers. Run after scripts/build.sh, whose
+# Cross-builds what tests/windows holds for 64-bit Windows (MinGW-w64,
+# cmake/mingw-w64-x86_64.cmake) and runs it under Wine: the DSP against the
+# Linux build over a table of settings (the two platforms must give the same
+# numbers) and the stored-path check. Run after scripts/build.sh, whose
 # kt40-render makes the input and whose kt40-dsp-render is the Linux side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,4 +65,7 @@ PY
 done
 
 [ "$failed" -eq 0 ] && echo "Linux and Windows give the same numbers"
+
+# Stored paths resolve inside their folder with Windows' drives and separators too.
+"$wine" "$root/build-windows/kt40-file-reference-check.exe" || failed=1
 exit "$failed"

@@ -8,19 +8,24 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-    std::int32_t orderedBits (float x)
+    /** The bits of a float or double as an integer that orders like the values. */
+    template <typename Float>
+    auto orderedBits (Float x)
     {
-        std::int32_t bits;
+        using Bits = std::conditional_t<sizeof (Float) == 4, std::int32_t, std::int64_t>;
+        Bits bits;
         std::memcpy (&bits, &x, sizeof bits);
-        return bits < 0 ? std::numeric_limits<std::int32_t>::min() - bits : bits;
+        return bits < 0 ? std::numeric_limits<Bits>::min() - bits : bits;
     }
 
-    /** Distance in units in the last place between two floats of any sign. */
-    std::int64_t ulpDistance (float a, float b)
+    /** Distance in units in the last place between two floats or doubles of any sign. */
+    template <typename Float>
+    std::int64_t ulpDistance (Float a, Float b)
     {
         return std::abs ((std::int64_t) orderedBits (a) - (std::int64_t) orderedBits (b));
     }
@@ -135,21 +140,6 @@ TEST (FastMath, CompressorApproximationsStayWithinFourUlps)
         const auto worst = c.measure (c.from, c.to, at);
         EXPECT_LE (worst, 4) << c.name << " at " << at;
         std::printf ("%-24s worst %lld ulp at %g\n", c.name, (long long) worst, (double) at);
-    }
-}
-
-namespace
-{
-    std::int64_t orderedBits (double x)
-    {
-        std::int64_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
-    }
-
-    std::int64_t ulpDistance (double a, double b)
-    {
-        return std::abs (orderedBits (a) - orderedBits (b));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace quillon
@@ -26,6 +27,13 @@ class Lv2ControlPorts
 {
 public:
     explicit Lv2ControlPorts (juce::AudioProcessor&);
+
+    /** The first port's index: JUCE's client numbers the audio inputs and outputs,
+        then its atom input and output, latency, free-wheeling and enabled ports. */
+    static uint32_t firstIndex (const juce::AudioProcessor& processor) noexcept
+    {
+        return (uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels() + 5);
+    }
 
     size_t size() const noexcept { return numPorts; }
 

@@ -128,7 +128,7 @@ namespace
                 && removeBlocks (dsp, "\tpatch:writable\n", " ;\n") && removeBlocks (dsp, "\tpatch:readable\n", " ;\n");
 
         const Lv2ControlPorts ports (processor);
-        const auto firstPort = (uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels() + 5);
+        const auto firstPort = Lv2ControlPorts::firstIndex (processor);
         juce::String described;
 
         for (size_t i = 0; i < ports.size(); ++i)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quillon
@@ -153,11 +154,10 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
       maxBlock (maxBlockIn),
       numAudioInputs ((uint32_t) processorIn.getTotalNumInputChannels()),
       numAudioOutputs ((uint32_t) processorIn.getTotalNumOutputChannels()),
-      // JUCE's port order: audio inputs, audio outputs, control, notify,
-      // latency, free-wheeling, enabled; the parameters follow.
+      // JUCE's port order: audio inputs, audio outputs, control, notify, ...
       controlPort (numAudioInputs + numAudioOutputs),
       notifyPort (controlPort + 1),
-      firstParameterPort (controlPort + 5),
+      firstParameterPort (Lv2ControlPorts::firstIndex (processorIn)),
       urids (std::move (uridsIn)),
       controlPorts (processorIn),
       audioPorts (numAudioInputs + numAudioOutputs, nullptr),
@@ -375,8 +375,8 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     if (state == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
 
-    if (auto status = LV2_STATE_SUCCESS; restoreFactoryPreset (retrieve, stateHandle, status))
-        return status;
+    if (const auto status = restoreFactoryPreset (retrieve, stateHandle))
+        return *status;
 
     // JUCE's client would allocate whatever the text's prefix claims (a
     // negative one throws). A damaged string leaves the state as it is.
@@ -386,37 +386,28 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     return state->restore (handle, retrieve, stateHandle, flags, features);
 }
 
-bool Lv2Instance::restoreFactoryPreset (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle,
-                                        LV2_State_Status& status)
+std::optional<LV2_State_Status> Lv2Instance::restoreFactoryPreset (LV2_State_Retrieve_Function retrieve,
+                                                                  LV2_State_Handle stateHandle)
 {
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const auto* text = static_cast<const char*> (retrieve (stateHandle, urids.factoryPreset, &size, &type, &flags));
 
     if (text == nullptr)
-        return false;
-
-    status = LV2_STATE_ERR_BAD_TYPE;
+        return {};
 
     if (type != urids.atomString)
-        return true;
+        return LV2_STATE_ERR_BAD_TYPE;
 
     const auto name = juce::String::fromUTF8 (text, (int) strnlen (text, std::min<size_t> (size, 1024)));
     auto* ours = dynamic_cast<ZezAudioProcessor*> (&processor);
-    status = LV2_STATE_ERR_UNKNOWN;
-
-    if (ours == nullptr)
-        return true;
 
     // A name this version does not know leaves the state as it is.
-    for (int i = 0; i < ours->state.getNumFactoryPresets(); ++i)
+    for (int i = 0; ours != nullptr && i < ours->state.getNumFactoryPresets(); ++i)
         if (ours->state.getFactoryPreset (i)->name == name)
-        {
-            status = ours->state.loadFactoryPreset (i) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
-            break;
-        }
+            return ours->state.loadFactoryPreset (i) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 
-    return true;
+    return LV2_STATE_ERR_UNKNOWN;
 }
 
 } // namespace quillon

@@ -10,6 +10,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quillon
@@ -78,8 +79,8 @@ private:
     static void waitForMessageThread();
     /** Copies a chunk's events to the host's sequence, all but patch:Set. */
     void appendEvents (const LV2_Atom_Sequence& from, uint32_t frameOffset);
-    /** Loads the factory preset a state names; false when it names none of ours. */
-    bool restoreFactoryPreset (LV2_State_Retrieve_Function, LV2_State_Handle, LV2_State_Status& status);
+    /** Loads the factory preset a state names; nothing when the state names none. */
+    std::optional<LV2_State_Status> restoreFactoryPreset (LV2_State_Retrieve_Function, LV2_State_Handle);
 
     /** True when the host's state string would reach JUCE's decoder intact (or is not ours to check). */
     bool stateStringIsIntact (LV2_State_Retrieve_Function, LV2_State_Handle) const;

@@ -7,9 +7,7 @@
 # it) plus the period the loop client -> jalv -> client costs.
 set -u
 bundle=$1 uri=$2 render=$3 player=$4
-wavtool=$(cd "$(dirname "$0")/.." && pwd)/wavtool.py
-tool() { python3 -W ignore "$wavtool" "$@"; }
-work=$(mktemp -d)
+. "$(dirname "$0")/lv2_host_env.sh"
 jalv_pid= jackd_pid=
 cleanup() {
     [ -n "$jalv_pid" ] && kill -9 "$jalv_pid" 2>/dev/null
@@ -18,28 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Instances create their per-user folders under ~/.config; hosts search
-# LV2_PATH: keep both in here, with only this build's bundle.
-export HOME=$work/home LV2_PATH=$work/lv2
-mkdir -p "$HOME" "$LV2_PATH"
-ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/"
+isolate_lv2_bundle "$bundle"
 cd "$work" || exit 1
-
-passed=0 failed=0
-check() {
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-
-# Waits up to two minutes for a command to succeed.
-wait_for() {
-    local deadline=$((SECONDS + 120))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER=kt40-jalv-$$
@@ -108,5 +86,4 @@ done
 
 [ "$failed" -ne 0 ] && { for f in jalv-*.log player-*.log jackd.log; do echo "--- $f ---"; cat "$f"; done; }
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -8,23 +8,11 @@ set -u
 bundle=$1 uri=$2 render=$3
 command -v ardour7-lua > /dev/null || { echo "SKIP: ardour7-lua not installed (Debian package ardour)"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
-tool() { python3 -W ignore "$here/../wavtool.py" "$@"; }
 session_tool() { python3 -W ignore "$here/lv2/ardour_session.py" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
+. "$here/lv2_host_env.sh"
 # Ardour's and the plug-in's per-user files stay in here; Ardour sees only this build's bundle.
-export HOME=$work/home LV2_PATH=$work/lv2
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME" "$LV2_PATH"
-ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/"
+isolate_lv2_bundle "$bundle"
 
-passed=0 failed=0
-check() {
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
 differs() { [ "$1" != "$2" ] || { echo "  got '$1' for both"; return 1; }; }
 
 seconds=6 frames=288000
@@ -135,5 +123,4 @@ check "reopened, the bounce equals the renderer with the saved values" \
 
 [ "$failed" -ne 0 ] && for log in "$work"/*.log; do echo "--- $(basename "$log") ---"; grep -v "^MIDI\|^MTC" "$log" | tail -20; done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

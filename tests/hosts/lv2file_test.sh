@@ -5,19 +5,9 @@
 # compensate the latency, so its output is shifted by it).
 set -u
 bundle=$1 uri=$2 render=$3
-tool() { python3 -W ignore "$(dirname "$0")/../wavtool.py" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home LV2_PATH=$work/lv2
-mkdir -p "$HOME" "$LV2_PATH"
-ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/"
+. "$(dirname "$0")/lv2_host_env.sh"
+isolate_lv2_bundle "$bundle"
 cd "$work" || exit 1
-
-passed=0 failed=0
-check() {
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
 
 check "lv2file lists the bundle's presets" test "$(lv2file -L "$uri" | sed -n 's/^Preset: //p' | sort | paste -sd '|')" = \
     "Init|Limiter|Saturated Compression|Vocal Compression"
@@ -47,5 +37,4 @@ for c in "${cases[@]}"; do
     check "lv2file $host equals kt40-render $renderer" test "$(tool delayeddiff rendered.wav host.wav "$latency")" = 0
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -3,11 +3,15 @@
 
 #include "DisplayConnectionGuard.h"
 
-#include <atomic>
-#include <dlfcn.h>
+#if JUCE_LINUX
+ #include <atomic>
+ #include <dlfcn.h>
+#endif
 
 namespace quillon
 {
+
+#if JUCE_LINUX
 
 namespace
 {
@@ -135,5 +139,11 @@ DisplayConnectionGuard::~DisplayConnectionGuard()
 
     dlclose (xlib);
 }
+
+#else
+// Only Xlib ends a process over a lost display.
+DisplayConnectionGuard::DisplayConnectionGuard() = default;
+DisplayConnectionGuard::~DisplayConnectionGuard() = default;
+#endif
 
 } // namespace quillon

@@ -15,7 +15,8 @@ namespace
     {
         static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
 
-        if (c >= 0 && (int) c < (int) std::size (legalChars) * 32)
+        // As unsigned, a negative code point (where juce_wchar is signed) is out of the table too.
+        if ((juce::uint32) c < (juce::uint32) std::size (legalChars) * 32)
             return (legalChars[c >> 5] & (juce::uint32) (1 << (c & 31))) != 0;
 
         return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';

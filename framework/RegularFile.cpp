@@ -1,9 +1,7 @@
 #include "RegularFile.h"
+#include "FileDescriptors.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon
 {
@@ -11,19 +9,19 @@ namespace quillon
 juce::String readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& dest)
 {
     // Non-blocking: opening a FIFO for reading would wait for a writer.
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const auto fd = descriptor::openForReading (file);
 
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? "no such file" : "cannot read the file";
 
-    struct Closer { int fd; ~Closer() { ::close (fd); } } closer { fd };
+    struct Closer { int fd; ~Closer() { descriptor::close (fd); } } closer { fd };
 
     // Checked on what was opened, so a swap after a check by name does not matter.
-    struct stat info {};
-    if (::fstat (fd, &info) != 0)
+    descriptor::Status info {};
+    if (descriptor::status (fd, info) != 0)
         return "cannot read the file";
 
-    if (! S_ISREG (info.st_mode))
+    if (! descriptor::isRegular (info))
         return "not a regular file";
 
     if ((juce::uint64) info.st_size > (juce::uint64) maxBytes)
@@ -42,7 +40,7 @@ juce::String readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
             bytes.setSize (juce::jmin (total * 2, maxBytes + 1));
         }
 
-        const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
+        const auto n = descriptor::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
 
         if (n < 0 && errno == EINTR)
             continue;

@@ -1,71 +1,138 @@
 #!/usr/bin/env bash
-# Cross-builds what tests/windows holds for 64-bit Windows (MinGW-w64,
-# cmake/mingw-w64-x86_64.cmake) and runs it under Wine: the DSP against the
-# Linux build over a table of settings (the two platforms must give the same
-# numbers) and the stored-path check. Run after scripts/build.sh, whose
-# kt40-render makes the input and whose kt40-dsp-render is the Linux side.
+# Cross-builds the product for 64-bit Windows (MinGW-w64,
+# cmake/mingw-w64-x86_64.cmake) into build-windows/, packs the ZIP archive,
+# and checks the result under Wine on a virtual display: the renderer against
+# the Linux build's over a table of settings (the same numbers, bit for bit),
+# the VST3 contract in a cross-built JUCE host, the AAX module's entry points
+# and version resource, the Standalone starting and quitting, the stored-path
+# check, and that nothing imports more than Windows' own DLLs. Run after
+# scripts/build.sh: its kt40-render is the Linux side and its kt40-icon cuts
+# the Standalone's icon.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+deps=$(bash "$root/scripts/windows-deps.sh" | tail -1)
+build=$root/build-windows
+linux=$root/build
 
-cmake -S "$root/tests/windows" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" > /dev/null
-cmake --build "$root/build-windows"
+icon=$linux/install-files/icons/256/quillon-kt40-compressor.png
+[ -f "$icon" ] || cmake --build "$linux" --target kt40-install-files > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKT40_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKT40_WINDOWS_DEPS="$deps" \
+    -DKT40_STANDALONE_ICON="$icon" "$@" > /dev/null
+cmake --build "$build"
+(cd "$build" && cpack -G ZIP > /dev/null)
 
-exe=$root/build-windows/kt40-dsp-render.exe
-linux=$root/build/tests/kt40-dsp-render
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 work=$(mktemp -d)
-# Wine's server outlives the programs it ran: stop it before its prefix goes.
-trap '"$wineserver" -k 2> /dev/null; rm -rf "$work"' EXIT
+display_pid=
+cleanup() {
+    # Wine's server outlives the programs it ran: stop it before its prefix goes.
+    "$wineserver" -k 2> /dev/null || true
+    [ -n "$display_pid" ] && kill "$display_pid" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 export WINEPREFIX=$work/wine WINEDEBUG=-all
+# No Mono or Gecko installer prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# A display of our own (the Standalone and JUCE's message loop want one).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+display_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
 
 failed=0
-# Nothing but Windows' own DLLs: no MinGW run-time to ship.
-imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-foreign=$(grep -Evx 'advapi32.dll|kernel32.dll|shell32.dll|shlwapi.dll|user32.dll|version.dll|wininet.dll|winmm.dll|ws2_32.dll|msvcrt.dll|ole32.dll|oleaut32.dll|gdi32.dll|comdlg32.dll|imm32.dll|rpcrt4.dll' <<< "$imports" || true)
-if [ -n "$foreign" ]; then
-    echo "FAIL: the Windows build imports $foreign"
-    failed=1
-fi
+fail() { echo "FAIL: $*"; failed=1; }
 
-# The dry demo, as the raw floats both builds read: at its level and 12 dB up.
-"$root/build/tools/kt40-render" --demo --bypass "$work/dry.wav" > /dev/null
-python3 -W ignore - "$root/tests" "$work" <<'PY'
-import array, sys
-sys.path.insert(0, sys.argv[1])
-import wavtool
-samples = wavtool.read(sys.argv[2] + '/dry.wav')[4]
-for name, gain in (('0', 1.0), ('12', 10 ** (12 / 20))):
-    array.array('f', [x * gain for x in samples]).tofile(open('%s/in%s.f32' % (sys.argv[2], name), 'wb'))
-PY
+bundle=$build/KT40Compressor_artefacts/Release/VST3/QuillonKT40Compressor.vst3
+vst3=$bundle/Contents/x86_64-win/QuillonKT40Compressor.vst3
+standalone=$build/KT40Compressor_artefacts/Release/Standalone/QuillonKT40Compressor.exe
+render=$build/tools/kt40-render.exe
+aax="$build/AAX/Quillon KT-40 Compressor.aaxplugin/Contents/x64/Quillon KT-40 Compressor.aaxplugin"
 
-# input gain dB, THD 0..0.5, limit, threshold dB, block
+# Nothing but Windows' own DLLs: no MinGW run-time to ship. Only the entry points exported.
+system_dlls='advapi32|kernel32|shell32|shlwapi|user32|version|wininet|winmm|ws2_32|wsock32|msvcrt|ole32|oleaut32|gdi32|comdlg32|imm32|rpcrt4|dwmapi|opengl32|crypt32|setupapi|iphlpapi|dxgi|d2d1|dwrite|d3d11|ntdll|uxtheme|dsound|mfplat|avrt'
+exports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' '; }
+for binary in "$vst3" "$standalone" "$render" "$aax" "$build/kt40-file-reference-check.exe"; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+    foreign=$(grep -Evx "($system_dlls)\.dll" <<< "$imports" || true)
+    [ -z "$foreign" ] || fail "$(basename "$binary") imports $(echo $foreign)"
+done
+[ "$(exports "$vst3")" = "ExitDll GetPluginFactory InitDll " ] || fail "the VST3 exports $(exports "$vst3")"
+[ "$(exports "$aax")" = "ACFCanUnloadNow ACFGetClassFactory ACFGetSDKVersion ACFRegisterComponent ACFRegisterPlugin ACFShutdown ACFStartup " ] \
+    || fail "the AAX module exports $(exports "$aax")"
+
+# The renderers on both systems: the same file, byte for byte.
 cases=(
-    "0 0 0 -12 512" "0 0 1 -12 512" "0 0.25 0 -12 512" "0 0.5 1 -18 512"
-    "12 0 0 -12 512" "12 0.5 0 -6 512" "12 0.25 1 -12 64" "0 0.5 0 -12 1" "12 0 1 -24 1000"
+    ""
+    "--threshold -12"
+    "--threshold -12 --mode limit"
+    "--threshold -12 --thd 50"
+    "--threshold -18 --thd 100 --mode limit"
+    "--threshold -12 --input-gain 12"
+    "--threshold -6 --input-gain 12 --thd 100"
+    "--threshold -12 --input-gain 12 --thd 50 --mode limit --block 64"
+    "--threshold -12 --thd 100 --block 1"
+    "--threshold -24 --input-gain 12 --mode limit --block 1000"
+    "--preset Limiter --makeup 6"
+    "--threshold -12 --at 7.5 --threshold -3 --thd 100"
 )
 for c in "${cases[@]}"; do
-    read -r gain thd limit threshold block <<< "$c"
-    "$linux" "$work/in$gain.f32" "$work/linux.f32" 48000 "$thd" "$limit" "$threshold" "$block"
-    "$wine" "$exe" "$work/in$gain.f32" "$work/windows.f32" 48000 "$thd" "$limit" "$threshold" "$block"
-    result=$(python3 - "$work/linux.f32" "$work/windows.f32" <<'PY'
-import array, sys
-a, b = array.array('f'), array.array('f')
-a.frombytes(open(sys.argv[1], 'rb').read())
-b.frombytes(open(sys.argv[2], 'rb').read())
-differ = [abs(x - y) for x, y in zip(a, b) if x != y]
-print('%s %d of %d samples differ, by up to %.3g' % ('same' if len(a) == len(b) and not differ else 'DIFFERENT',
-                                                       len(differ), len(a), max(differ, default=0.0)))
-PY
-)
-    echo "+$gain dB, THD $thd, limit $limit, threshold $threshold dB, blocks of $block: $result"
-    [[ $result == same* ]] || failed=1
+    read -r -a options <<< "$c"
+    "$linux/tools/kt40-render" "${options[@]}" --demo "$work/linux.wav" > "$work/linux.txt"
+    "$wine" "$render" "${options[@]}" --demo "$work/windows.wav" > "$work/windows.txt" 2> "$work/windows.err" \
+        || { cat "$work/windows.err"; fail "the Windows renderer ($c)"; continue; }
+    if cmp -s "$work/linux.wav" "$work/windows.wav"; then
+        echo "renderer, ${c:-defaults}: the same output on both systems"
+    else
+        fail "renderer, ${c:-defaults}: the outputs differ"
+    fi
+    # The report, up to Windows' line ends.
+    tr -d '\r' < "$work/windows.txt" | cmp -s - "$work/linux.txt" || fail "renderer, ${c:-defaults}: the reports differ"
 done
 
-[ "$failed" -eq 0 ] && echo "Linux and Windows give the same numbers"
+# A file in and out, with a FLAC on the way (the codecs built for Windows).
+"$wine" "$render" --threshold -12 --demo "$work/windows.flac" > /dev/null || fail "the Windows renderer writes FLAC"
+"$linux/tools/kt40-render" --threshold -12 --demo "$work/linux.flac" > /dev/null
+"$linux/tools/kt40-render" --bypass "$work/windows.flac" "$work/from-windows.wav" > /dev/null
+"$linux/tools/kt40-render" --bypass "$work/linux.flac" "$work/from-linux.wav" > /dev/null
+cmp -s "$work/from-windows.wav" "$work/from-linux.wav" || fail "the FLAC files differ in their samples"
+"$wine" "$render" --bypass "$work/linux.flac" "$work/windows-read.wav" > /dev/null || fail "the Windows renderer reads FLAC"
+cmp -s "$work/windows-read.wav" "$work/from-linux.wav" || fail "the Windows renderer reads FLAC differently"
+
+# JUCE's VST3 hosting on Windows, the same checks as on Linux.
+"$linux/tools/kt40-render" --demo --input-gain 6 --threshold -18 --thd 20 --makeup 3 --block 512 "$work/contract.wav" > /dev/null
+"$wine" "$build/kt40-vst3-contract.exe" "$vst3" "$work/contract.wav" 2>&1 | tr -d '\r' | tail -n 40 > "$work/contract.txt" \
+    || true
+cat "$work/contract.txt"
+grep -qx "0 failed" "$work/contract.txt" || fail "the VST3 contract"
+
+# The AAX module, as a host loads it, with its version resource.
+version=$(sed -n 's/^set(KT40_VERSION *"\(.*\)")/\1/p' "$root/plugin/Identity.cmake")
+"$wine" "$build/kt40-aax-module-check.exe" "$aax" "$version" "Quillon Audio" "Quillon KT-40 Compressor" | tr -d '\r' \
+    || fail "the AAX module"
+
+"$wine" "$build/kt40-standalone-check.exe" "$standalone" "Quillon KT-40 Compressor" | tr -d '\r' || fail "the Standalone"
 
 # Stored paths resolve inside their folder with Windows' drives and separators too.
-"$wine" "$root/build-windows/kt40-file-reference-check.exe" || failed=1
+"$wine" "$build/kt40-file-reference-check.exe" | tr -d '\r' || fail "stored paths"
+
+# The archive holds what a user installs, where the README says.
+archive=$(ls "$build"/QuillonKT40Compressor-*-windows-x64.zip)
+python3 - "$archive" <<'PY' || fail "the archive"
+import sys, zipfile
+names = set(zipfile.ZipFile(sys.argv[1]).namelist())
+top = sys.argv[1].rsplit('/', 1)[1][:-4] + '/'
+wanted = ['VST3/QuillonKT40Compressor.vst3/Contents/x86_64-win/QuillonKT40Compressor.vst3',
+          'QuillonKT40Compressor.exe', 'kt40-render.exe', 'README.md', 'licences/COPYRIGHT.txt']
+missing = [w for w in wanted if top + w not in names]
+if missing:
+    sys.exit('the archive lacks ' + ', '.join(missing))
+print('%s: %d files' % (sys.argv[1].rsplit('/', 1)[1], len(names)))
+PY
+
+[ "$failed" -eq 0 ] && echo "the Windows build passed its checks"
 exit "$failed"

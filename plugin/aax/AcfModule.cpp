@@ -9,7 +9,11 @@
 #include <mutex>
 #include <string>
 
-#define KT40_ACF_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#if defined (_WIN32)
+ #define KT40_ACF_EXPORT extern "C" __declspec (dllexport)
+#else
+ #define KT40_ACF_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#endif
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "PcmFileReader.h"
 #include "SystemError.h"
 
-#include <sys/stat.h>
+#include "framework/FileDescriptors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -99,12 +99,12 @@ InputAudio openInputAudio (const juce::File& file, const juce::String& shownName
 {
     auto result = [&]() -> InputAudio
     {
-        struct stat info {};
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        quillon::descriptor::Status info {};
+        if (quillon::descriptor::status (file, info) != 0)
             return { {}, describeSystemError (errno) };
-        if (S_ISDIR (info.st_mode))
+        if (quillon::descriptor::isFolder (info))
             return { {}, "it is a folder" };
-        if (! S_ISREG (info.st_mode))
+        if (! quillon::descriptor::isRegular (info))
             return { {}, "it is not a regular file" };
 
         auto stream = std::make_unique<juce::FileInputStream> (file);

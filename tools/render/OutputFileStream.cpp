@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "framework/FileDescriptors.h"
+
+namespace descriptor = quillon::descriptor;
 
 OutputFileStream::OutputFileStream (int fileDescriptor, int& errorNumber)
     : fd (fileDescriptor), error (errorNumber), buffer (bufferSize)
@@ -12,7 +15,7 @@ OutputFileStream::OutputFileStream (int fileDescriptor, int& errorNumber)
 OutputFileStream::~OutputFileStream()
 {
     flush();
-    if (::close (fd) != 0)
+    if (descriptor::close (fd) != 0)
         fail (errno);
 }
 
@@ -28,7 +31,7 @@ bool OutputFileStream::writeAll (const char* data, size_t size)
     // A short write is tried again, so the call that fails says why.
     while (size > 0)
     {
-        const auto n = ::write (fd, data, size);
+        const auto n = descriptor::write (fd, data, size);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -53,7 +56,7 @@ bool OutputFileStream::setPosition (juce::int64 newPosition)
     flush();
     if (error != 0)
         return false;
-    if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+    if (! descriptor::seek (fd, newPosition))
         return fail (errno);
     position = newPosition;
     return true;

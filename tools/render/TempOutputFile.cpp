@@ -2,24 +2,43 @@
 #include "OutputFileStream.h"
 #include "SystemError.h"
 
+#include "framework/FileDescriptors.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <cwchar>
+#else
+ #include <unistd.h>
+#endif
 
 namespace
 {
+   #if JUCE_WINDOWS
+    using PathChar = wchar_t;
+    const PathChar* nativePath (const juce::String& path) { return path.toWideCharPointer(); }
+    size_t pathLength (const PathChar* path) { return std::wcslen (path); }
+    void removeFile (const PathChar* path) { ::_wunlink (path); }
+   #else
+    using PathChar = char;
+    const PathChar* nativePath (const juce::String& path) { return path.toRawUTF8(); }
+    size_t pathLength (const PathChar* path) { return std::strlen (path); }
+    void removeFile (const PathChar* path) { ::unlink (path); }
+   #endif
+
     // Paths prepared before the files exist, so the handler only has to unlink.
     constexpr int maxPending = 4, maxPath = 4096;
-    char pendingPaths[maxPending][maxPath];
+    PathChar pendingPaths[maxPending][maxPath];
     volatile std::sig_atomic_t pendingUsed[maxPending];
 
     extern "C" void removePendingAndDie (int signalNumber)
     {
         for (int i = 0; i < maxPending; ++i)
             if (pendingUsed[i] != 0)
-                ::unlink (pendingPaths[i]);
+                removeFile (pendingPaths[i]);
 
         ::signal (signalNumber, SIG_DFL);
         ::raise (signalNumber);
@@ -27,20 +46,41 @@ namespace
 
     int registerPending (const juce::File& f)
     {
-        const auto* path = f.getFullPathName().toRawUTF8();
-        if (std::strlen (path) >= (size_t) maxPath)
+        const auto fullPath = f.getFullPathName();
+        const auto* path = nativePath (fullPath);
+        const auto length = pathLength (path);
+        if (length >= (size_t) maxPath)
             return -1;
 
         for (int i = 0; i < maxPending; ++i)
         {
             if (pendingUsed[i] == 0)
             {
-                std::strcpy (pendingPaths[i], path);
+                std::memcpy (pendingPaths[i], path, (length + 1) * sizeof (PathChar));
                 pendingUsed[i] = 1;
                 return i;
             }
         }
         return -1;
+    }
+
+    /** Puts from in to's place, replacing it, as one step where the system allows. */
+    bool replaceFile (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_WINDOWS
+        // Windows' rename refuses to replace an existing file.
+        if (MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+            return true;
+        const auto code = GetLastError();
+        errno = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? EACCES
+              : code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND   ? ENOENT
+              : code == ERROR_DISK_FULL                                        ? ENOSPC
+                                                                               : EIO;
+        return false;
+       #else
+        return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+       #endif
     }
 }
 
@@ -60,7 +100,7 @@ TempOutputFile::~TempOutputFile()
 
 std::unique_ptr<juce::OutputStream> TempOutputFile::createStream()
 {
-    const auto fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const auto fd = quillon::descriptor::createTruncated (temp);
     if (fd < 0)
     {
         errorNumber = errno;
@@ -73,7 +113,7 @@ bool TempOutputFile::commit()
 {
     if (errorNumber != 0)
         return false;
-    if (::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (! replaceFile (temp, target))
     {
         errorNumber = errno;
         return false;
@@ -88,6 +128,12 @@ juce::String TempOutputFile::error() const
 
 void removeTempOutputsOnSignals()
 {
+   #if JUCE_WINDOWS
+    // Ctrl+C and Ctrl+Break; Windows has no hang-up signal or file-size limit.
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGBREAK })
+        if (::signal (signalNumber, removePendingAndDie) == SIG_IGN)
+            ::signal (signalNumber, SIG_IGN);
+   #else
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         struct sigaction previous {};
@@ -102,4 +148,5 @@ void removeTempOutputsOnSignals()
     }
 
     ::signal (SIGXFSZ, SIG_IGN);
+   #endif
 }

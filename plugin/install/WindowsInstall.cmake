@@ -1,0 +1,19 @@
+# cmake --install on Windows: one folder laid out as users install it. The
+# VST3 bundle goes to C:\Program Files\Common Files\VST3; the Standalone and
+# the renderer run from wherever the folder is put (README, "Windows").
+set(kt40_install_here "${CMAKE_CURRENT_LIST_DIR}")
+
+install(DIRECTORY "$<TARGET_FILE_DIR:KT40Compressor_VST3>/../../"
+        DESTINATION "VST3/${KT40_PRODUCT_FILE_NAME}.vst3"
+        USE_SOURCE_PERMISSIONS)
+# The icon is compiled into the program's resources; the file need not ship.
+set_property(TARGET KT40Compressor_Standalone PROPERTY RESOURCE "")
+install(TARGETS KT40Compressor_Standalone kt40-render RUNTIME DESTINATION .)
+
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+install(FILES "${kt40_install_here}/copyright" DESTINATION licences RENAME COPYRIGHT.txt)
+install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/LICENSE.txt" DESTINATION licences RENAME DejaVu-fonts.txt)
+# The licences of the libraries linked in come with them (scripts/windows-deps.sh).
+if(KT40_WINDOWS_DEPS)
+    install(DIRECTORY "${KT40_WINDOWS_DEPS}/share/licences/" DESTINATION licences)
+endif()

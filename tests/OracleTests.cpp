@@ -16,7 +16,7 @@
 //
 // The compressor's 20 Hz high-pass works in single precision with its poles close to 1,
 // so its rounding turns a one-ulp change of its input into up to 0.1 % of the peak at
-// 48 kHz and 0.23 % at 96 kHz; the plain chain itself moves by up to 0.65 % of the local
+// 48 kHz and 0.23 % at 96 kHz; the plain chain itself moves by up to 0.9 % of the local
 // peak at 96 kHz when its saturated signal moves by one ulp. There, with saturation, the
 // plain chain runs our saturation stage, which is held to the plain one on its own.
 namespace

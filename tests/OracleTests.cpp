@@ -1,17 +1,24 @@
 #include "ProcessorHarness.h"
 #include "oracle/PlainChain.h"
+#include "product/dsp/SaturationStage.h"
 #include "tools/DemoSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 // The processor against the plain reference chain, which keeps the C library's functions.
 // A listener and a meter are the judges: the published gain reduction within 0.02 dB at
 // every sample (blocks of one sample), and every output sample within 0.3 % of the plain
 // chain's largest output magnitude in the 512 samples around it. Without saturation, in the
 // usual 512-sample blocks, the output stays within 1e-6.
+//
+// The compressor's 20 Hz high-pass works in single precision with its poles close to 1,
+// so its rounding turns a one-ulp change of its input into up to 0.1 % of the peak at
+// 48 kHz and 0.23 % at 96 kHz; the plain chain itself moves by up to 0.9 % of the local
+// peak at 96 kHz when its saturated signal moves by one ulp. There, with saturation, the
+// plain chain runs our saturation stage, which is held to the plain one on its own.
 namespace
 {
     constexpr double rate = 48000.0;
@@ -32,8 +39,30 @@ namespace
         return peak;
     }
 
+    enum class Saturation { plain, ours };
+
+    /** Worst differences of ours from theirs; relative ones are taken against the surrounding
+        peak only where a sample misses limit against its own magnitude. */
+    void compareSamples (const juce::AudioBuffer<float>& ours, const juce::AudioBuffer<float>& theirs, float limit, Outcome& outcome)
+    {
+        const auto length = theirs.getNumSamples();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* a = ours.getReadPointer (ch);
+            const auto* b = theirs.getReadPointer (ch);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto difference = std::abs (a[i] - b[i]);
+                outcome.worstAbsolute = std::max (outcome.worstAbsolute, difference);
+                // Most samples pass against their own magnitude; only the others need the window.
+                if (difference > limit * std::abs (b[i]))
+                    outcome.worstRelative = std::max (outcome.worstRelative, difference / surroundingPeak (b, length, i));
+            }
+        }
+    }
+
     Outcome compare (const juce::AudioBuffer<float>& signal, const oracle::Settings& s, int blockSize,
-                     double sampleRate = rate)
+                     double sampleRate = rate, Saturation saturation = Saturation::plain)
     {
         const auto rate = sampleRate;
         testing_support::Harness h (rate, 2, blockSize);
@@ -45,6 +74,14 @@ namespace
         h.set ("bypass", s.bypass ? 1.0f : 0.0f);
         h.prepare (rate, blockSize);
         auto plain = std::make_unique<oracle::PlainChain> (rate, s);
+        if (saturation == Saturation::ours)
+        {
+            auto ours = std::make_shared<SaturationStage>();
+            ours->prepare (rate);
+            ours->setAmount (s.thd);
+            plain->replaceSaturation ([ours] (float* const* channels, int numChannels, int numSamples)
+                                      { ours->process (channels, numChannels, numSamples); });
+        }
 
         const auto length = signal.getNumSamples();
         auto fast = signal, reference = signal;
@@ -60,29 +97,16 @@ namespace
                 outcome.worstGainDb = std::max (outcome.worstGainDb, std::abs (h.processor->getGainReductionDb() - plain->getGainDb()));
         }
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto* ours = fast.getReadPointer (ch);
-            const auto* theirs = reference.getReadPointer (ch);
-            for (int i = 0; i < length; ++i)
-            {
-                const auto difference = std::abs (ours[i] - theirs[i]);
-                outcome.worstAbsolute = std::max (outcome.worstAbsolute, difference);
-                // Most samples pass against their own magnitude; only the others need the window.
-                if (difference > 0.003f * std::abs (theirs[i]))
-                    outcome.worstRelative = std::max (outcome.worstRelative, difference / surroundingPeak (theirs, length, i));
-            }
-        }
-
+        compareSamples (fast, reference, 0.003f, outcome);
         return outcome;
     }
 
-    juce::AudioBuffer<float> steadySine (double rate = ::rate)
+    juce::AudioBuffer<float> steadySine (double rate = ::rate, double hz = 997.0, float amplitude = 0.9f)
     {
         juce::AudioBuffer<float> b (2, (int) rate);
         for (int i = 0; i < b.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                b.setSample (ch, i, 0.9f * (float) std::sin (6.283185307179586 * 997.0 * i / rate));
+                b.setSample (ch, i, amplitude * (float) std::sin (6.283185307179586 * hz * i / rate));
         return b;
     }
 
@@ -98,37 +122,78 @@ namespace
 
 TEST (Oracle, ProcessorMatchesThePlainChainAsAListenerAndAMeterCanTell)
 {
-    // At 96 kHz only without saturation: there the compressor turns the one-ulp
-    // differences between our tanh and the C library's into up to 0.65 % of the
-    // local peak, as it does any one-ulp change of its input.
-    const struct { double rate; std::vector<float> thds; } rates[] = {
-        { 48000.0, { 0.0f, 0.25f, 0.5f } },
-        { 44100.0, { 0.0f, 0.25f, 0.5f } },
-        { 96000.0, { 0.0f } },
-    };
-
-    for (const auto& r : rates)
+    for (const auto r : { 48000.0, 44100.0, 96000.0 })
     {
-        const auto demo = demoExcerpt (r.rate);
-        const auto steady = steadySine (r.rate);
+        const auto demo = demoExcerpt (r);
+        const auto steady = steadySine (r);
+        const auto quieter = steadySine (r, 1000.0, 0.5011872f);   // 1 kHz at -6 dBFS
+
+        auto check = [&] (const juce::AudioBuffer<float>& signal, const char* signalName, bool limit, float thd, float inputDb)
+        {
+            // See above: above 48 kHz the saturation is compared on its own.
+            const auto saturation = r > 48000.0 && thd > 0.0f ? Saturation::ours : Saturation::plain;
+            const oracle::Settings settings { inputDb, 0.0f, -12.0f, limit, thd, false };
+            const auto o = compare (signal, settings, 1, r, saturation);
+            const auto name = juce::String (r / 1000.0) + " kHz " + signalName + (limit ? " limit" : " compress")
+                            + " thd " + juce::String (thd * 200.0f) + "% in +" + juce::String (inputDb) + " dB"
+                            + (saturation == Saturation::ours ? " (our saturation)" : "");
+
+            EXPECT_LE (o.worstGainDb, 0.02f) << name;
+            EXPECT_LE (o.worstRelative, 0.003f) << name;
+
+            std::printf ("%-66s gain %.3g dB, relative %.3g, absolute %.3g\n", name.toRawUTF8(),
+                         (double) o.worstGainDb, (double) o.worstRelative, (double) o.worstAbsolute);
+        };
 
         for (const auto* signal : { &demo, &steady })
             for (const auto limit : { false, true })
-                for (const auto thd : r.thds)
+                for (const auto thd : { 0.0f, 0.25f, 0.5f })
                     for (const auto inputDb : { 0.0f, 12.0f })
+                        check (*signal, signal == &demo ? "demo" : "steady", limit, thd, inputDb);
+
+        // As reported: THD 100 % and +12 dB of input gain.
+        check (quieter, "1 kHz -6 dBFS", false, 0.5f, 12.0f);
+    }
+}
+
+TEST (Oracle, SaturationStageMatchesThePlainOneAtEveryRate)
+{
+    // Blocks of one sample, as the comparison above runs it, and of 512, where the shaper
+    // takes its wide path.
+    for (const auto r : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto demo = demoExcerpt (r);
+        const auto steady = steadySine (r);
+
+        for (const auto* signal : { &demo, &steady })
+            for (const auto thd : { 0.25f, 0.5f })
+                for (const auto blockSize : { 1, 512 })
+                {
+                    oracle::PlainChain plain (r, { 0.0f, 0.0f, 0.0f, false, thd, false });
+                    SaturationStage ours;
+                    ours.prepare (r);
+                    ours.setAmount (thd);
+
+                    auto fast = *signal, reference = *signal;
+                    for (int i = 0; i < signal->getNumSamples(); i += blockSize)
                     {
-                        const oracle::Settings settings { inputDb, 0.0f, -12.0f, limit, thd, false };
-                        const auto o = compare (*signal, settings, 1, r.rate);
-                        const auto name = juce::String (r.rate / 1000.0) + " kHz " + (signal == &demo ? "demo" : "steady")
-                                        + (limit ? " limit" : " compress") + " thd " + juce::String (thd * 200.0f)
-                                        + "% in +" + juce::String (inputDb) + " dB";
-
-                        EXPECT_LE (o.worstGainDb, 0.02f) << name;
-                        EXPECT_LE (o.worstRelative, 0.003f) << name;
-
-                        std::printf ("%-48s gain %.3g dB, relative %.3g, absolute %.3g\n", name.toRawUTF8(),
-                                     (double) o.worstGainDb, (double) o.worstRelative, (double) o.worstAbsolute);
+                        const auto n = std::min (blockSize, signal->getNumSamples() - i);
+                        float* a[] = { fast.getWritePointer (0, i), fast.getWritePointer (1, i) };
+                        float* b[] = { reference.getWritePointer (0, i), reference.getWritePointer (1, i) };
+                        ours.process (a, 2, n);
+                        plain.saturate (b, 2, n);
                     }
+
+                    Outcome o;
+                    compareSamples (fast, reference, 1.0e-6f, o);
+                    const auto name = juce::String (r / 1000.0) + " kHz " + (signal == &demo ? "demo" : "steady")
+                                    + " thd " + juce::String (thd * 200.0f) + "% blocks of " + juce::String (blockSize);
+
+                    EXPECT_LE (o.worstRelative, 1.0e-6f) << name;
+
+                    std::printf ("saturation %-40s relative %.3g, absolute %.3g\n", name.toRawUTF8(),
+                                 (double) o.worstRelative, (double) o.worstAbsolute);
+                }
     }
 }
 

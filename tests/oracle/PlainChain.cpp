@@ -195,7 +195,12 @@ void PlainChain::process (juce::AudioBuffer<float>& buffer)
     float* work[2] = { workLeft.data(), workRight.data() };
 
     if (settings.thd > 0.0f)
-        saturate (work, c, n);
+    {
+        if (saturationOverride)
+            saturationOverride (work, c, n);
+        else
+            saturate (work, c, n);
+    }
 
     for (int k = 0; k < n; ++k)
     {

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 /**
@@ -36,6 +37,14 @@ public:
     /** The published gain in dB after the last block. */
     float getGainDb() const { return gainDb; }
 
+    /** The saturation stage alone, in place (1 or 2 channels, at most 16384 samples). */
+    void saturate (float* const* channels, int numChannels, int numSamples);
+
+    using Stage = std::function<void (float* const* channels, int numChannels, int numSamples)>;
+
+    /** Runs another saturation stage in the chain in place of this one's. */
+    void replaceSaturation (Stage stage) { saturationOverride = std::move (stage); }
+
 private:
     struct HighPass
     {
@@ -46,7 +55,6 @@ private:
     };
 
     void compress (float* const* channels, int numChannels, int numSamples);
-    void saturate (float* const* channels, int numChannels, int numSamples);
     void computeKnee();
     float staticGain (float peak) const;
 
@@ -67,6 +75,7 @@ private:
     std::vector<float> envelopeBuffer;
     juce::dsp::Oversampling<float> oversampling { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
     quillon::EnvelopeDetector detector;
+    Stage saturationOverride;
 };
 
 } // namespace oracle

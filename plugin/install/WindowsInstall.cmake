@@ -13,7 +13,13 @@ install(TARGETS KT40Compressor_Standalone kt40-render RUNTIME DESTINATION .)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
 install(FILES "${kt40_install_here}/copyright" DESTINATION licences RENAME COPYRIGHT.txt)
 install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/LICENSE.txt" DESTINATION licences RENAME DejaVu-fonts.txt)
-# The licences of the libraries linked in come with them (scripts/windows-deps.sh).
+# The licences of everything linked in: the codecs come with theirs
+# (scripts/windows-deps.sh); the C++ and threads run-times and zlib are Debian's MinGW-w64 packages.
 if(KT40_WINDOWS_DEPS)
     install(DIRECTORY "${KT40_WINDOWS_DEPS}/share/licences/" DESTINATION licences)
 endif()
+foreach(package IN ITEMS gcc-mingw-w64-base mingw-w64-x86-64-dev libz-mingw-w64)
+    if(EXISTS "/usr/share/doc/${package}/copyright")
+        install(FILES "/usr/share/doc/${package}/copyright" DESTINATION licences RENAME "${package}.txt")
+    endif()
+endforeach()

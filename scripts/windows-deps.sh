@@ -26,22 +26,28 @@ fi
 
 say() { echo "windows-deps: $*" >&2; }
 
-# The key: each source version the Linux build uses, then the compiler's
-# package version and this script's own hash (a changed recipe builds anew).
-# Empty while any of them is not installed.
+# A field of an installed package; empty when it is not installed.
+installed() {
+    dpkg-query -W -f="\${db:Status-Status} \${$2}\n" "$1" 2> /dev/null | sed -n 's/^installed //p' | head -1
+}
+
+# The key: each source version the Linux build uses (without epoch: pkg-config
+# escapes what is unusual in paths), then the compiler's package version and
+# this script's own hash (a changed recipe builds anew). Empty while any of them
+# is not installed.
 cache_key() {
     local lib source dev version parts=()
     for lib in "${libraries[@]}"; do
         read -r source dev <<< "$lib"
-        version=$(dpkg-query -W -f='${source:Version}\n' "$dev" 2> /dev/null | head -1) || return 0
+        version=$(installed "$dev" source:Version)
         [ -n "$version" ] || return 0
-        parts+=("$source-$version")
+        parts+=("$source-${version#*:}")
     done
-    version=$(dpkg-query -W -f='${Version}\n' "gcc-mingw-w64-x86-64-posix" 2> /dev/null | head -1) || return 0
+    version=$(installed gcc-mingw-w64-x86-64-posix Version)
     [ -n "$version" ] || return 0
     parts+=("gcc-$version" "$(sha256sum "$0" | cut -c1-8)")
     local IFS=_
-    echo "${parts[*]//:/%3a}"
+    echo "${parts[*]}"
 }
 
 key=$(cache_key)
@@ -141,7 +147,9 @@ source_versions() {
     done | sort -u -r -V
 }
 
-mkdir -p "$cache" 2> /dev/null && [ -w "$cache" ] || "${as_root[@]}" install -d -o "$(id -u)" "$cache"
+if ! mkdir -p "$cache" 2> /dev/null || [ ! -w "$cache" ]; then
+    "${as_root[@]}" install -d -o "$(id -u)" "$cache"
+fi
 # Built beside the cache, moved into place when complete.
 work=$(mktemp -d "$cache/.build.XXXXXX")
 export WINEPREFIX=$work/wine WINEDEBUG=-all
@@ -161,7 +169,7 @@ step() {
 # with dpkg-source -x).
 for lib in "${libraries[@]}"; do
     read -r source dev <<< "$lib"
-    wanted=$(dpkg-query -W -f='${source:Version}\n' "$dev" | head -1)
+    wanted=$(installed "$dev" source:Version)
     fetched=""
     for version in $(source_versions "$source" "$wanted"); do
         [ "$version" = "$wanted" ] || say "$source $wanted is no longer on the mirror: trying $version, the same upstream release"
@@ -284,5 +292,5 @@ if ! mv -T "$prefix" "$final" 2> /dev/null; then
     say "another run has just cached $final"
 fi
 PKG_CONFIG_LIBDIR=$final/lib/pkgconfig pkg-config --exists "${modules[@]}" || { rm -rf "$final"; say "$final's pkg-config files do not resolve"; exit 1; }
-say "cached: $(cat "$final/versions" | tr '\n' ' ')"
+say "cached: $(tr '\n' ' ' < "$final/versions")"
 echo "$final"

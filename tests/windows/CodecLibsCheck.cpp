@@ -67,11 +67,13 @@ static void checkJpeg()
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     info.err = jpeg_std_error (&errors);
+    // Compares the struct's size in the header with the library's: a boolean
+    // of another size on either side stops the program here.
     jpeg_create_decompress (&info);
     jpeg_source_mgr source {};
     source.fill_input_buffer = JPEGHelpers::fill;
     info.src = &source;
-    check (info.global_state != 0 && sizeof (boolean) == 1, "libjpeg creates a decompressor; boolean is Windows' unsigned char");
+    check (info.global_state != 0 && sizeof (jpeglibNamespace::boolean) == 1, "libjpeg creates a decompressor; boolean is Windows' unsigned char");
     jpeg_destroy_decompress (&info);
 }
 
@@ -94,8 +96,9 @@ static void checkPng()
     png_image back {};
     back.version = PNG_IMAGE_VERSION;
     unsigned char read[sizeof (pixels)] {};
-    const auto decoded = written && png_image_begin_read_from_memory (&back, file.data(), size) != 0
-                         && (back.format = PNG_FORMAT_RGB, png_image_finish_read (&back, nullptr, read, 6, nullptr) != 0);
+    auto decoded = written && png_image_begin_read_from_memory (&back, file.data(), size) != 0;
+    back.format = PNG_FORMAT_RGB;
+    decoded = decoded && png_image_finish_read (&back, nullptr, read, 6, nullptr) != 0;
     check (decoded && std::memcmp (read, pixels, sizeof (pixels)) == 0, "a PNG through libpng and zlib and back");
 }
 
@@ -146,10 +149,12 @@ static void checkFlac()
         out.insert (out.end(), data, data + bytes);
         return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
     };
-    auto encoded = FLAC__stream_encoder_init_stream (encoder, write, nullptr, nullptr, nullptr, &buffer) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    auto encoded = encoder != nullptr
+                   && FLAC__stream_encoder_init_stream (encoder, write, nullptr, nullptr, nullptr, &buffer) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
     encoded = encoded && FLAC__stream_encoder_process_interleaved (encoder, samples.data(), (uint32_t) samples.size());
-    encoded = FLAC__stream_encoder_finish (encoder) && encoded;
-    FLAC__stream_encoder_delete (encoder);
+    encoded = encoded && FLAC__stream_encoder_finish (encoder);
+    if (encoder != nullptr)
+        FLAC__stream_encoder_delete (encoder);
 
     auto* decoder = FLAC__stream_decoder_new();
     const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte data[], size_t* bytes, void* context)
@@ -167,10 +172,12 @@ static void checkFlac()
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
     const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-    auto decoded = FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, frame, nullptr, error, &buffer)
-                   == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    auto decoded = decoder != nullptr
+                   && FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, frame, nullptr, error, &buffer)
+                          == FLAC__STREAM_DECODER_INIT_STATUS_OK;
     decoded = decoded && FLAC__stream_decoder_process_until_end_of_stream (decoder);
-    FLAC__stream_decoder_delete (decoder);
+    if (decoder != nullptr)
+        FLAC__stream_decoder_delete (decoder);
 
     check (encoded && decoded && buffer.decoded == samples && buffer.bytes.size() < samples.size() * 2,
            "16-bit samples through libFLAC's encoder and decoder, smaller and unchanged");

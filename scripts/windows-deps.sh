@@ -8,6 +8,9 @@
 #     prefix=$(bash scripts/windows-deps.sh | tail -1)
 #     PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --static --cflags --libs \
 #         libpng16 libjpeg flac vorbisfile vorbisenc vorbis ogg
+# CMake's pkg_check_modules finds the archives only once the prefix is on
+# CMAKE_FIND_ROOT_PATH (the toolchain searches nowhere else), and its imported
+# target leaves out private requirements: ask for zlib too.
 # Run as root or with sudo: it adds a deb-src entry for the machine's own
 # Debian mirror and runs apt-get. KT40_WINDOWS_DEPS chooses the cache folder.
 set -euo pipefail
@@ -32,9 +35,9 @@ installed() {
 }
 
 # The key: each source version the Linux build uses (without epoch: pkg-config
-# escapes what is unusual in paths), then the compiler's package version and
-# this script's own hash (a changed recipe builds anew). Empty while any of them
-# is not installed.
+# escapes what is unusual in paths), then the package versions of MinGW's zlib
+# and of the compiler, and this script's own hash (a changed recipe builds
+# anew). Empty while any of them is not installed.
 cache_key() {
     local lib source dev version parts=()
     for lib in "${libraries[@]}"; do
@@ -43,6 +46,9 @@ cache_key() {
         [ -n "$version" ] || return 0
         parts+=("$source-${version#*:}")
     done
+    version=$(installed libz-mingw-w64-dev Version)
+    [ -n "$version" ] || return 0
+    parts+=("zlib-$version")
     version=$(installed gcc-mingw-w64-x86-64-posix Version)
     [ -n "$version" ] || return 0
     parts+=("gcc-$version" "$(sha256sum "$0" | cut -c1-8)")
@@ -230,18 +236,15 @@ sed -i 's/^Cflags: .*/& -DFLAC__NO_DLL/' "$prefix/lib/pkgconfig/flac.pc"
 configure libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
 build libpng1.6
 install_built libpng1.6
-# libpng16.pc requires zlib: Debian's MinGW one, named by its static archive so
-# that a DLL linked without -static takes no zlib1.dll either. Its headers are
-# in the compiler's own include path.
-zlib=/usr/x86_64-w64-mingw32/lib
-sed -i 's/^\(Libs.private:.*\) -lz\b/\1/' "$prefix/lib/pkgconfig/libpng16.pc"
-cat > "$prefix/lib/pkgconfig/zlib.pc" <<EOF
-Name: zlib
-Description: zlib, static, from Debian's libz-mingw-w64-dev
-Version: $(sed -n 's/^Version: //p' "$zlib/pkgconfig/zlib.pc")
-Libs: $zlib/libz.a
-Cflags:
-EOF
+# zlib, which libpng needs, is Debian's MinGW build, copied beside the others:
+# there -lz finds its static archive, not the import library that sits next
+# to it in MinGW's own folder.
+zlib=/usr/x86_64-w64-mingw32
+cp "$zlib/lib/libz.a" "$prefix/lib/"
+cp "$zlib/include/zlib.h" "$zlib/include/zconf.h" "$prefix/include/"
+sed -e "s|^prefix=.*|prefix=$prefix|" -e 's|^exec_prefix=.*|exec_prefix=${prefix}|' \
+    -e 's|^libdir=.*|libdir=${prefix}/lib|' -e 's|^sharedlibdir=.*|sharedlibdir=${libdir}|' \
+    -e 's|^includedir=.*|includedir=${prefix}/include|' "$zlib/lib/pkgconfig/zlib.pc" > "$prefix/lib/pkgconfig/zlib.pc"
 
 # Windows' rpcndr.h defines boolean as unsigned char, and jconfig.h then leaves
 # its own out; JUCE includes jpeglib.h inside a namespace and needs it there.
@@ -259,6 +262,7 @@ cp "$work/build/libjpeg-turbo/pkgscripts/libjpeg.pc" "$prefix/lib/pkgconfig/"
 
 rm -rf "$prefix/bin" "$prefix/share" "$prefix/include/FLAC++"
 cp "$work/versions" "$prefix/versions"
+echo "zlib (libz-mingw-w64-dev) $(installed libz-mingw-w64-dev Version)" >> "$prefix/versions"
 
 # The check: a program that includes the libraries as JUCE's loaders do, linked
 # through their pkg-config flags, run under Wine; and JUCE's own image and

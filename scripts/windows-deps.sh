@@ -22,6 +22,7 @@ libraries=(
     "libogg libogg-dev" "libvorbis libvorbis-dev" "flac libflac-dev"
     "libpng1.6 libpng-dev" "libjpeg-turbo libjpeg62-turbo-dev"
 )
+
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
@@ -242,9 +243,17 @@ install_built libpng1.6
 zlib=/usr/x86_64-w64-mingw32
 cp "$zlib/lib/libz.a" "$prefix/lib/"
 cp "$zlib/include/zlib.h" "$zlib/include/zconf.h" "$prefix/include/"
-sed -e "s|^prefix=.*|prefix=$prefix|" -e 's|^exec_prefix=.*|exec_prefix=${prefix}|' \
-    -e 's|^libdir=.*|libdir=${prefix}/lib|' -e 's|^sharedlibdir=.*|sharedlibdir=${libdir}|' \
-    -e 's|^includedir=.*|includedir=${prefix}/include|' "$zlib/lib/pkgconfig/zlib.pc" > "$prefix/lib/pkgconfig/zlib.pc"
+cat > "$prefix/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library, from Debian's libz-mingw-w64-dev
+Version: $(sed -n 's/^Version: //p' "$zlib/lib/pkgconfig/zlib.pc")
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
 
 # Windows' rpcndr.h defines boolean as unsigned char, and jconfig.h then leaves
 # its own out; JUCE includes jpeglib.h inside a namespace and needs it there.
@@ -260,7 +269,7 @@ cp "$work/build/libjpeg-turbo/libjpeg.a" "$prefix/lib/"
 cp "$work/build/libjpeg-turbo/jconfig.h" "$jpeg/jerror.h" "$jpeg/jmorecfg.h" "$jpeg/jpeglib.h" "$jpeg/jpegint.h" "$prefix/include/"
 cp "$work/build/libjpeg-turbo/pkgscripts/libjpeg.pc" "$prefix/lib/pkgconfig/"
 
-rm -rf "$prefix/bin" "$prefix/share" "$prefix/include/FLAC++"
+rm -rf "${prefix:?}/bin" "$prefix/share" "$prefix/include/FLAC++"
 cp "$work/versions" "$prefix/versions"
 echo "zlib (libz-mingw-w64-dev) $(installed libz-mingw-w64-dev Version)" >> "$prefix/versions"
 

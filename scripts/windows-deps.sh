@@ -271,6 +271,16 @@ cp "$work/build/libjpeg-turbo/pkgscripts/libjpeg.pc" "$prefix/lib/pkgconfig/"
 
 rm -rf "${prefix:?}/bin" "$prefix/share" "$prefix/include/FLAC++"
 cp "$work/versions" "$prefix/versions"
+# Their licences, which ship with what links them (share/licences/<library>.txt).
+licences=$prefix/share/licences
+mkdir -p "$licences"
+cp "$(src libogg)/COPYING" "$licences/libogg.txt"
+cp "$(src libvorbis)/COPYING" "$licences/libvorbis.txt"
+cp "$(src flac)/COPYING.Xiph" "$licences/FLAC.txt"
+cp "$(src libpng1.6)/LICENSE" "$licences/libpng.txt"
+cp "$jpeg/LICENSE.md" "$licences/libjpeg-turbo.txt"
+cp "$jpeg/README.ijg" "$licences/libjpeg-turbo-IJG.txt"
+cp /usr/share/doc/libz-mingw-w64-dev/copyright "$licences/zlib.txt"
 echo "zlib (libz-mingw-w64-dev) $(installed libz-mingw-w64-dev Version)" >> "$prefix/versions"
 
 # The check: a program that includes the libraries as JUCE's loaders do, linked

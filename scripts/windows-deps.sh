@@ -129,9 +129,10 @@ if [ -n "$wanted" ] && [ "$wanted" != "$(cat "$src_list" 2> /dev/null)" ]; then
     printf '%s\n' "$wanted" | "${as_root[@]}" tee "$src_list" > /dev/null
     update=1
 fi
+# Lists without the Linux build's versions may just be old.
 for lib in "${libraries[@]}"; do
     read -r source dev <<< "$lib"
-    apt-cache showsrc --only-source "$source" 2> /dev/null | grep -q '^Version:' || update=1
+    apt-cache showsrc --only-source "$source" 2> /dev/null | grep -qxF "Version: $(installed "$dev" source:Version)" || update=1
 done
 if [ "$update" -eq 1 ]; then
     "${as_root[@]}" apt-get update -qq >&2
@@ -160,6 +161,8 @@ fi
 # Built beside the cache, moved into place when complete.
 work=$(mktemp -d "$cache/.build.XXXXXX")
 export WINEPREFIX=$work/wine WINEDEBUG=-all
+# No Mono or Gecko installer prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # Wine's server outlives the programs it ran: stop it before its prefix goes.

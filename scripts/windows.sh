@@ -47,9 +47,9 @@ export DISPLAY=:$(cat "$work/display")
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-bundle=$build/KT40Compressor_artefacts/Release/VST3/QuillonKT40Compressor.vst3
+bundle=$build/plugin/KT40Compressor_artefacts/Release/VST3/QuillonKT40Compressor.vst3
 vst3=$bundle/Contents/x86_64-win/QuillonKT40Compressor.vst3
-standalone=$build/KT40Compressor_artefacts/Release/Standalone/QuillonKT40Compressor.exe
+standalone=$build/plugin/KT40Compressor_artefacts/Release/Standalone/QuillonKT40Compressor.exe
 render=$build/tools/kt40-render.exe
 aax="$build/AAX/Quillon KT-40 Compressor.aaxplugin/Contents/x64/Quillon KT-40 Compressor.aaxplugin"
 
@@ -80,18 +80,19 @@ cases=(
     "--preset Limiter --makeup 6"
     "--threshold -12 --at 7.5 --threshold -3 --thd 100"
 )
+mkdir "$work/linux" "$work/windows"
 for c in "${cases[@]}"; do
     read -r -a options <<< "$c"
-    "$linux/tools/kt40-render" "${options[@]}" --demo "$work/linux.wav" > "$work/linux.txt"
-    "$wine" "$render" "${options[@]}" --demo "$work/windows.wav" > "$work/windows.txt" 2> "$work/windows.err" \
-        || { cat "$work/windows.err"; fail "the Windows renderer ($c)"; continue; }
-    if cmp -s "$work/linux.wav" "$work/windows.wav"; then
+    # The same relative name on both sides, so the reports name the same output.
+    (cd "$work/linux" && "$linux/tools/kt40-render" "${options[@]}" --demo out.wav > report.txt)
+    (cd "$work/windows" && "$wine" "$render" "${options[@]}" --demo out.wav 2> error.txt | tr -d '\r' > report.txt) \
+        || { cat "$work/windows/error.txt"; fail "the Windows renderer ($c)"; continue; }
+    if cmp -s "$work/linux/out.wav" "$work/windows/out.wav"; then
         echo "renderer, ${c:-defaults}: the same output on both systems"
     else
         fail "renderer, ${c:-defaults}: the outputs differ"
     fi
-    # The report, up to Windows' line ends.
-    tr -d '\r' < "$work/windows.txt" | cmp -s - "$work/linux.txt" || fail "renderer, ${c:-defaults}: the reports differ"
+    cmp -s "$work/linux/report.txt" "$work/windows/report.txt" || fail "renderer, ${c:-defaults}: the reports differ"
 done
 
 # A file in and out, with a FLAC on the way (the codecs built for Windows).
@@ -105,20 +106,27 @@ cmp -s "$work/windows-read.wav" "$work/from-linux.wav" || fail "the Windows rend
 
 # JUCE's VST3 hosting on Windows, the same checks as on Linux.
 "$linux/tools/kt40-render" --demo --input-gain 6 --threshold -18 --thd 20 --makeup 3 --block 512 "$work/contract.wav" > /dev/null
-"$wine" "$build/kt40-vst3-contract.exe" "$vst3" "$work/contract.wav" 2>&1 | tr -d '\r' | tail -n 40 > "$work/contract.txt" \
-    || true
-cat "$work/contract.txt"
-grep -qx "0 failed" "$work/contract.txt" || fail "the VST3 contract"
+"$wine" "$build/kt40-vst3-contract_artefacts/Release/kt40-vst3-contract.exe" "$vst3" "$work/contract.wav" 2>&1 \
+    | tr -d '\r' > "$work/contract.txt" || true
+grep -v '^PASS' "$work/contract.txt" | tail -n 40
+if grep -qx "0 failed" "$work/contract.txt"; then
+    echo "VST3: $(grep -c '^PASS' "$work/contract.txt") contract checks passed in JUCE's hosting on Windows"
+else
+    fail "the VST3 contract"
+fi
 
 # The AAX module, as a host loads it, with its version resource.
 version=$(sed -n 's/^set(KT40_VERSION *"\(.*\)")/\1/p' "$root/plugin/Identity.cmake")
 "$wine" "$build/kt40-aax-module-check.exe" "$aax" "$version" "Quillon Audio" "Quillon KT-40 Compressor" | tr -d '\r' \
     || fail "the AAX module"
 
-"$wine" "$build/kt40-standalone-check.exe" "$standalone" "Quillon KT-40 Compressor" | tr -d '\r' || fail "the Standalone"
+# Wine's sound drivers complain on a machine without a sound card: shown only on failure.
+"$wine" "$build/kt40-standalone-check.exe" "$standalone" "Quillon KT-40 Compressor" 2> "$work/standalone.txt" | tr -d '\r' \
+    || { cat "$work/standalone.txt"; fail "the Standalone"; }
 
 # Stored paths resolve inside their folder with Windows' drives and separators too.
-"$wine" "$build/kt40-file-reference-check.exe" | tr -d '\r' || fail "stored paths"
+"$wine" "$build/kt40-file-reference-check.exe" | tr -d '\r' > "$work/paths.txt" || { cat "$work/paths.txt"; fail "stored paths"; }
+echo "stored paths: $(grep -c '^ok' "$work/paths.txt") cases as expected"
 
 # The archive holds what a user installs, where the README says.
 archive=$(ls "$build"/QuillonKT40Compressor-*-windows-x64.zip)

@@ -116,8 +116,9 @@ namespace
     };
 } // namespace
 
-// Gives the controls the pictures decoded so far, and with all, those that
-// change. A control given an empty picture draws nothing until it comes.
+// Gives the controls the pictures decoded so far: every control with all,
+// else only those whose pictures came since. A control given an empty
+// picture draws nothing until the picture comes.
 void MainUI::assignImages (bool all)
 {
     const auto picture = [this] (const juce::String& name) { return pictures->getIfDecoded (name.toRawUTF8()); };

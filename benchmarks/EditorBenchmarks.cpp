@@ -15,13 +15,12 @@
 
 namespace
 {
-    /** A processor as a host has it: prepared, its pictures decoded in the background. */
+    /** A processor as a host has it once it has shown an editor: prepared, its pictures decoded. */
     std::unique_ptr<KT40AudioProcessor> preparedProcessor (double scale)
     {
         auto processor = std::make_unique<KT40AudioProcessor>();
         processor->prepareToPlay (48000.0, 512);
-        processor->prepareArtwork();
-        juce::SharedResourcePointer<PanelArtwork>()->waitUntilDecoded();
+        processor->prepareArtwork().waitUntilDecoded();
         processor->uiWidth = juce::roundToInt (PanelLayout::width * scale);
         processor->uiHeight = juce::roundToInt (PanelLayout::height * scale);
         return processor;
@@ -38,7 +37,7 @@ namespace
     }
 }
 
-// Building the editor once the plug-in has decoded its pictures (what a user waits for on opening).
+// Building an editor once the plug-in has decoded its pictures (every editor after a process's first).
 static void EditorOpen (benchmark::State& state)
 {
     auto processor = preparedProcessor (0.5);
@@ -49,7 +48,35 @@ static void EditorOpen (benchmark::State& state)
     }
 }
 
-// Decoding every picture (two background threads); the plug-in starts this when a host creates it.
+// The first editor of a process, which starts decoding the pictures: building
+// it (what a user waits for before the window opens), and until it shows every
+// picture (the panel fills in meanwhile). Each run starts with no pictures.
+static void EditorOpenCold (benchmark::State& state)
+{
+    double filledInMs = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<KT40AudioProcessor>();
+        processor->prepareToPlay (48000.0, 512);
+        state.ResumeTiming();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+
+        state.PauseTiming();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto& ui = *dynamic_cast<KT40AudioProcessorEditor&> (*editor).getMainUI();
+        while (! ui.showsAllPictures())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        filledInMs += juce::Time::getMillisecondCounterHiRes() - start;
+        editor.reset();
+        processor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["filled_in_ms"] = filledInMs / (double) state.iterations();
+}
+
+// Decoding every picture (two background threads), which the first editor starts.
 static void ArtworkDecode (benchmark::State& state)
 {
     for (auto _ : state)
@@ -135,6 +162,7 @@ static void MeterRefresh (benchmark::State& state)
 }
 
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorOpenCold)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
 BENCHMARK (ArtworkDecode)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 BENCHMARK (PaintWholeEditor)->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond);
 BENCHMARK (MeterRefresh)->Arg (50)->Arg (100)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,4 @@
 #include "KestrelDefaultLookAndFeel.h"
-#include "EmbeddedTypeface.h"
 
 namespace quillon
 {
@@ -11,8 +10,8 @@ namespace
 }
 
 KestrelDefaultLookAndFeel::KestrelDefaultLookAndFeel()
-    : regularTypeface (createEmbeddedTypeface (false)),
-      boldTypeface (createEmbeddedTypeface (true))
+    : regularTypeface (embeddedTypefaces->regular),
+      boldTypeface (embeddedTypefaces->bold)
 {
     const auto gold = juce::Colour (defaultAccent);
     const auto black = juce::Colours::black;

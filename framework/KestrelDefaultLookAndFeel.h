@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedTypeface.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quillon
@@ -81,6 +83,7 @@ protected:
 
     juce::Font plainFont (float height) const;
 
+    juce::SharedResourcePointer<EmbeddedTypefaces> embeddedTypefaces;
     juce::Typeface::Ptr regularTypeface, boldTypeface;
 
     /** Four diagonal strokes into the bottom-right corner. */

@@ -249,15 +249,15 @@ void KT40AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     ZezAudioProcessor::setStateInformation (data, sizeInBytes);
 }
 
-void KT40AudioProcessor::prepareArtwork()
+PanelArtwork& KT40AudioProcessor::prepareArtwork()
 {
     if (! artwork)
         artwork.emplace();
+    return artwork->get();
 }
 
+// No pictures are decoded here: most instances of a session never open an editor.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    auto* processor = new KT40AudioProcessor();
-    processor->prepareArtwork();
-    return processor;
+    return new KT40AudioProcessor();
 }

@@ -60,10 +60,10 @@ public:
     void editorOpened() noexcept { ++openEditors; }
     void editorClosing() noexcept { --openEditors; }
 
-    /** Starts decoding the panel's pictures in the background, so that the
-        first editor opens without waiting for them. The plug-in does this
-        when a host creates it; tools and tests without a window need not. */
-    void prepareArtwork();
+    /** Starts decoding the panel's pictures in the background, and keeps them
+        from now on, so that later editors find them decoded. Opening an editor
+        does this; nothing decodes them before. */
+    PanelArtwork& prepareArtwork();
 
 protected:
     /** Whether to feed the level meters. A flag, not getActiveEditor(): JUCE

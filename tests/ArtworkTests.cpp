@@ -1,7 +1,7 @@
 #include "tools/artwork/Artwork.h"
+#include "product/ui/PanelArtwork.h"
 #include "product/ui/PanelLayout.h"
 
-#include <ArtworkData.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -26,7 +26,7 @@ namespace
     juce::MemoryBlock embedded (const juce::String& name)
     {
         int size = 0;
-        const auto* data = ArtworkData::getNamedResource ((name + "_png").toRawUTF8(), size);
+        const auto* data = PanelArtwork::findEmbedded ((name + "_png").toRawUTF8(), size);
         return data != nullptr ? juce::MemoryBlock (data, (size_t) size) : juce::MemoryBlock();
     }
 
@@ -56,7 +56,7 @@ TEST (Artwork, EveryPictureHasItsSizeFormatAndLayout)
 
         // The cache is keyed by the data's address: give it the embedded bytes themselves.
         int size = 0;
-        const auto* data = ArtworkData::getNamedResource ((juce::String (e.name) + "_png").toRawUTF8(), size);
+        const auto* data = PanelArtwork::findEmbedded ((juce::String (e.name) + "_png").toRawUTF8(), size);
         const auto image = juce::ImageCache::getFromMemory (data, size);
         EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (e.width, e.height)) << e.name;
         if (e.frameHeight > 0)
@@ -110,4 +110,24 @@ TEST (Artwork, BackgroundIsOpaqueAndThePanelNeverShowsThrough)
     ASSERT_EQ (background.name, "panelBackground");
     EXPECT_FALSE (background.image.hasAlphaChannel());
     EXPECT_EQ (background.image.getBounds(), juce::Rectangle<int> (PanelLayout::width, PanelLayout::height));
+}
+
+TEST (Artwork, IdenticalPicturesAreEmbeddedAndDecodedOnceUnderBothNames)
+{
+    int thresholdSize = 0, makeUpSize = 0, unknownSize = 0;
+    const auto* threshold = PanelArtwork::findEmbedded ("thresholdKnobStrip_png", thresholdSize);
+    const auto* makeUp = PanelArtwork::findEmbedded ("makeUpKnobStrip_png", makeUpSize);
+    ASSERT_NE (threshold, nullptr);
+    EXPECT_EQ (makeUp, threshold);
+    EXPECT_EQ (makeUpSize, thresholdSize);
+    EXPECT_EQ (PanelArtwork::findEmbedded ("missing_png", unknownSize), nullptr);
+    EXPECT_EQ (unknownSize, 0);
+
+    PanelArtwork artwork;
+    artwork.waitUntilDecoded();
+    for (const auto& e : expected)
+        EXPECT_TRUE (artwork.getIfDecoded ((juce::String (e.name) + "_png").toRawUTF8()).isValid()) << e.name;
+    EXPECT_TRUE (artwork.getIfDecoded ("makeUpKnobStrip_png") == artwork.getIfDecoded ("thresholdKnobStrip_png"))
+        << "one decoded picture for both knobs";
+    EXPECT_FALSE (artwork.getIfDecoded ("missing_png").isValid());
 }

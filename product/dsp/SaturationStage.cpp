@@ -8,8 +8,10 @@
 
 SaturationStage::SaturationStage()
     : postGain ((float) fastmath::pow10 (1.0 / 20.0)),
-      envelopeBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
-      inverseBuffer ((size_t) (maxBlockSize * oversamplingFactor), 0.0f),
+      // Written before they are read: left uninitialised, their pages take memory
+      // only once blocks reach them, not in every instance a host creates.
+      envelopeBuffer (new float[(size_t) (maxBlockSize * oversamplingFactor)]),
+      inverseBuffer (new float[(size_t) (maxBlockSize * oversamplingFactor)]),
       oversampling (maxBlockSize)
 {
     setAmount (0.0f);
@@ -43,7 +45,7 @@ void SaturationStage::process (float* const* channels, int numChannels, int numS
     // Interleaved frames: left at 2i, right at 2i + 1 (meaningless in mono).
     auto* frames = oversampling.processUp (channels[0], stereo ? channels[1] : nullptr, numSamples);
     const auto n = numSamples * oversamplingFactor;
-    auto* envelope = envelopeBuffer.data();
+    auto* envelope = envelopeBuffer.get();
 
     // The detector runs at four times the rate, so its recursion is the stage's longest chain
     // of dependent steps: take both candidates, env k + a (1 - k) for the attack and the
@@ -64,7 +66,7 @@ void SaturationStage::process (float* const* channels, int numChannels, int numS
     }
     detector.envelope = env;
 
-    auto* inverse = inverseBuffer.data();
+    auto* inverse = inverseBuffer.get();
     for (int i = 0; i < n; ++i)
         inverse[i] = 1.0f / envelope[i];
 

@@ -3,7 +3,7 @@
 #include "StereoOversampler.h"
 #include "framework/EnvelopeDetector.h"
 
-#include <vector>
+#include <memory>
 
 /**
     Level-independent soft clipping at four times the sample rate: each
@@ -41,7 +41,7 @@ private:
     const float compensationDbPerUnit = -5.0f;
     const float postGain;
     float compensation = 1.0f;
-    std::vector<float> envelopeBuffer, inverseBuffer;
+    std::unique_ptr<float[]> envelopeBuffer, inverseBuffer;
     StereoOversampler oversampling;
     quillon::EnvelopeDetector detector;
 };

@@ -2,14 +2,7 @@
 #include "PanelLayout.h"
 #include "product/ParameterIds.h"
 
-namespace
-{
-// The panel holds the shared pictures, so this finds them decoded or being decoded, never decodes them itself.
-juce::Image artwork (const char* name)
-{
-    return juce::SharedResourcePointer<PanelArtwork>()->get (name);
-}
-} // namespace
+#include <algorithm>
 
 MainUI::MainUI (quillon::PluginState& s)
     : logoLink ({}, juce::URL (KT40_MAKER_WEBSITE)), state (s)
@@ -39,8 +32,6 @@ MainUI::MainUI (quillon::PluginState& s)
         child->setBounds (bounds.toRect());
     }
 
-    background = artwork ("panelBackground_png");
-
     for (auto* b : { &previousButton, &nextButton, &presetNameButton, &saveButton, &initButton })
     {
         b->setClickingTogglesState (false);
@@ -62,13 +53,16 @@ MainUI::MainUI (quillon::PluginState& s)
     showThreshold ((float) thresholdKnob.getValue());
     inputMeter.setMarkerColour (juce::Colour (0xffff4500));
 
-    assignImages();
+    pictures->notifyWhileDecoding (*this);
+    assignImages (true);
     presetNameButton.getProperties().set ("HideOutline", true);
     setTooltips();
 }
 
 MainUI::~MainUI()
 {
+    pictures->stopNotifying (*this);
+
     // No parameter may keep a pointer into the panel.
     for (auto* p : state.getParameters())
         p->detachControls();
@@ -100,24 +94,80 @@ void MainUI::showThreshold (float thresholdDb)
     inputMeter.setThresholdMarker (-24.0f - thresholdDb);
 }
 
-void MainUI::assignImages()
+namespace
 {
-    for (auto [knob, name] : { std::pair { &thresholdKnob, "thresholdKnobStrip_png" },
-                               std::pair { &inputGainKnob, "inputGainKnobStrip_png" },
-                               std::pair { &thdKnob, "thdKnobStrip_png" },
-                               std::pair { &makeUpKnob, "makeUpKnobStrip_png" } })
-        knob->setStrip (artwork (name), PanelLayout::knobFrames, true);
+    using KnobStrip = std::pair<quillon::Knob MainUI::*, const char*>;
+    using ButtonPictures = std::pair<quillon::ImageToggleButton MainUI::*, const char*>;
 
-    for (auto [button, name] : { std::pair { &previousButton, juce::String ("previous") },
-                                 std::pair { &nextButton, juce::String ("next") },
-                                 std::pair { &saveButton, juce::String ("save") },
-                                 std::pair { &initButton, juce::String ("init") },
-                                 std::pair { &bypassButton, juce::String ("bypass") } })
-        button->setImages (artwork ((name + "On_png").toRawUTF8()),
-                           artwork ((name + "Off_png").toRawUTF8()),
-                           artwork ((name + "Over_png").toRawUTF8()));
+    const KnobStrip knobStrips[] {
+        { &MainUI::thresholdKnob, "thresholdKnobStrip_png" },
+        { &MainUI::inputGainKnob, "inputGainKnobStrip_png" },
+        { &MainUI::thdKnob, "thdKnobStrip_png" },
+        { &MainUI::makeUpKnob, "makeUpKnobStrip_png" },
+    };
 
-    modeSwitch.setImages (artwork ("modeSwitchOn_png"), artwork ("modeSwitchOff_png"), {});
+    // Each has an on, an off and an over picture.
+    const ButtonPictures buttonPictures[] {
+        { &MainUI::previousButton, "previous" },
+        { &MainUI::nextButton, "next" },
+        { &MainUI::saveButton, "save" },
+        { &MainUI::initButton, "init" },
+        { &MainUI::bypassButton, "bypass" },
+    };
+} // namespace
+
+// Gives the controls the pictures decoded so far: every control with all,
+// else only those whose pictures came since. A control given an empty
+// picture draws nothing until the picture comes.
+void MainUI::assignImages (bool all)
+{
+    const auto picture = [this] (const juce::String& name) { return pictures->getIfDecoded (name.toRawUTF8()); };
+
+    if (auto b = picture ("panelBackground_png"); b != background)
+    {
+        background = b;
+        repaint();
+    }
+
+    for (auto [knob, name] : knobStrips)
+        if (auto strip = picture (name); all || strip != (this->*knob).stripImage)
+            (this->*knob).setStrip (strip, PanelLayout::knobFrames, true);
+
+    const auto setImages = [all] (quillon::ImageToggleButton& b, const juce::Image& on, const juce::Image& off, const juce::Image& over)
+    {
+        if (all || on != b.onImage || off != b.offImage || over != b.overImage)
+            b.setImages (on, off, over);
+    };
+
+    for (auto [button, name] : buttonPictures)
+        setImages (this->*button, picture (juce::String (name) + "On_png"), picture (juce::String (name) + "Off_png"),
+                   picture (juce::String (name) + "Over_png"));
+
+    setImages (modeSwitch, picture ("modeSwitchOn_png"), picture ("modeSwitchOff_png"), {});
+}
+
+bool MainUI::showsAllPictures() const
+{
+    const auto all = [] (std::initializer_list<const juce::Image*> images)
+    {
+        return std::all_of (images.begin(), images.end(), [] (auto* i) { return i->isValid(); });
+    };
+
+    if (! background.isValid() || ! all ({ &modeSwitch.onImage, &modeSwitch.offImage }))
+        return false;
+
+    for (auto [knob, name] : knobStrips)
+        if (! (this->*knob).stripImage.isValid())
+            return false;
+
+    for (auto [button, name] : buttonPictures)
+    {
+        const auto& b = this->*button;
+        if (! all ({ &b.onImage, &b.offImage, &b.overImage }))
+            return false;
+    }
+
+    return true;
 }
 
 void MainUI::setTooltips()

@@ -13,6 +13,7 @@
     bound to its parameter through the plug-in state. The editor scales it.
 */
 class MainUI : public juce::Component,
+               private juce::AsyncUpdater,
                private juce::Button::Listener,
                private juce::Slider::Listener
 {
@@ -25,6 +26,11 @@ public:
     /** Puts the input meter's threshold marker at the threshold knob's value. */
     void showThreshold (float thresholdDb);
 
+    /** Whether every control and the background have their pictures. The
+        first panel of a process opens before they are decoded; each one shows
+        as soon as it is, and a control draws nothing until then. */
+    bool showsAllPictures() const;
+
     quillon::Knob thresholdKnob, inputGainKnob, thdKnob, makeUpKnob;
     AccurateLevelMeterComponent outputMeter;
     quillon::ImageToggleButton previousButton, nextButton, presetNameButton, saveButton, initButton;
@@ -34,10 +40,11 @@ public:
     AccurateGainReductionComponent gainReductionMeter;
 
 private:
+    void handleAsyncUpdate() override { assignImages (false); }
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void configureMeters();
-    void assignImages();
+    void assignImages (bool all);
     void setTooltips();
 
     quillon::PluginState& state;

@@ -39,3 +39,17 @@ TEST (UiFont, EmbeddedTypefaceIsTheLookAndFeelsDefault)
             EXPECT_EQ (font.getTypefacePtr().get(), boldFace.get());
     }
 }
+
+TEST (UiFont, LookAndFeelsShareOneCopyOfEachTypeface)
+{
+    // Every instance of the plug-in owns look-and-feels; none may load the fonts again.
+    quillon::KestrelDefaultLookAndFeel framework;
+    BoostLookAndFeel product, another;
+
+    for (const auto& font : { juce::Font (14.0f), juce::Font (14.0f, juce::Font::bold) })
+    {
+        const auto face = framework.getTypefaceForFont (font);
+        EXPECT_EQ (product.getTypefaceForFont (font).get(), face.get());
+        EXPECT_EQ (another.getTypefaceForFont (font).get(), face.get());
+    }
+}

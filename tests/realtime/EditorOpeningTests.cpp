@@ -1,4 +1,6 @@
 #include "../HostAudioThread.h"
+#include "product/KT40AudioProcessorEditor.h"
+#include "product/ui/MainUI.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,9 +37,9 @@ namespace
     }
 }
 
-// The first editor of a process waits for its pictures; the audio thread must
-// never wait with it, nor for any later editor.
-TEST (AudioThread, BlocksRunOnWhileEditorsAreBuilt)
+// The first editor of a process starts decoding the pictures; the audio
+// thread must never wait for that, nor for the build of any editor.
+TEST (AudioThread, BlocksRunOnWhileEditorsAreBuiltAndTheirPicturesDecode)
 {
     testing_support::Harness h;
     auto& processor = *h.processor;
@@ -46,8 +48,11 @@ TEST (AudioThread, BlocksRunOnWhileEditorsAreBuilt)
     const auto quietWorstMs = audio.worstBlockMs.load();
 
     const auto blocksBefore = audio.blocks.load();
+    const auto start = Clock::now();
     const auto firstOpenMs = openEditor (processor);
-    const auto blocksDuringFirstOpen = audio.blocks.load() - blocksBefore;
+    processor.prepareArtwork().waitUntilDecoded();
+    const auto decodedMs = millisecondsSince (start);
+    const auto blocksWhileDecoding = audio.blocks.load() - blocksBefore;
     closeEditor (processor);
 
     double slowestLaterOpenMs = 0.0;
@@ -60,13 +65,76 @@ TEST (AudioThread, BlocksRunOnWhileEditorsAreBuilt)
     audio.waitForBlocks (2);
     const auto worstMs = audio.worstBlockMs.load();
 
-    std::cout << "first editor (cold) " << firstOpenMs << " ms, later editors at most " << slowestLaterOpenMs
-              << " ms; worst block " << worstMs << " ms (before the first editor " << quietWorstMs << " ms), "
-              << blocksDuringFirstOpen << " blocks during the first build\n";
+    std::cout << "first editor (cold) " << firstOpenMs << " ms, its pictures decoded after " << decodedMs
+              << " ms, later editors at most " << slowestLaterOpenMs << " ms; worst block " << worstMs
+              << " ms (before the first editor " << quietWorstMs << " ms), " << blocksWhileDecoding
+              << " blocks until the pictures were decoded\n";
 
-    // A block every 10.7 ms: a build of even 100 ms leaves room for several.
-    EXPECT_GE (blocksDuringFirstOpen, (int) (firstOpenMs / 10.7) / 4);
-    EXPECT_LT (worstMs, firstOpenMs / 4.0);
+    // A block every 10.7 ms: decoding for even 100 ms leaves room for several.
+    EXPECT_GE (blocksWhileDecoding, (int) (decodedMs / 10.7) / 4);
+    EXPECT_LT (worstMs, decodedMs / 4.0);
+}
+
+// A host creates instances that may never show an editor: none decodes the
+// pictures. The first editor starts it, and its processor keeps them for later editors.
+TEST (FirstEditor, PicturesAreDecodedOnlyOnceAnEditorIsWantedThenKept)
+{
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    auto& processor = dynamic_cast<KT40AudioProcessor&> (*plugin);
+    processor.prepareToPlay (48000.0, 512);
+    const juce::SharedResourcePointer<PanelArtwork> probe;
+    EXPECT_EQ (probe.getReferenceCount(), 1) << "no one but this test holds the pictures";
+
+    processor.createEditorIfNeeded();
+    closeEditor (processor);
+    EXPECT_EQ (probe.getReferenceCount(), 2) << "the processor keeps them after its editor closes";
+
+    plugin.reset();
+    EXPECT_EQ (probe.getReferenceCount(), 1);
+}
+
+// The first editor of a process opens before its pictures are decoded: each
+// control draws nothing until its picture comes, then shows it, and the panel
+// ends up as an editor opened later paints it.
+TEST (FirstEditor, PanelFillsInAsThePicturesArrive)
+{
+    testing_support::Harness cold;
+    std::unique_ptr<juce::AudioProcessorEditor> first (cold.processor->createEditorIfNeeded());
+    auto& ui = *dynamic_cast<KT40AudioProcessorEditor&> (*first).getMainUI();
+
+    for (auto* knob : { &ui.thresholdKnob, &ui.inputGainKnob, &ui.thdKnob, &ui.makeUpKnob })
+        EXPECT_FALSE (knob->drawWithLookAndFeel) << "no plain slider while the strip decodes";
+    for (auto* button : { &ui.previousButton, &ui.nextButton, &ui.saveButton, &ui.initButton, &ui.modeSwitch, &ui.bypassButton })
+        EXPECT_FALSE (button->noImages) << "no plain toggle while the pictures decode";
+
+    const auto deadline = Clock::now() + std::chrono::seconds (30);
+    while (! ui.showsAllPictures() && Clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (ui.showsAllPictures());
+
+    testing_support::Harness warm;
+    std::unique_ptr<juce::AudioProcessorEditor> later (warm.processor->createEditorIfNeeded());
+    const auto a = first->createComponentSnapshot (first->getLocalBounds(), true, 1.0f);
+    const auto b = later->createComponentSnapshot (later->getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (a.getBounds(), b.getBounds());
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
+// Editors closed while the pictures still decode leave nothing behind that a decoded picture reaches.
+TEST (FirstEditor, ClosingBeforeThePicturesArriveLeavesNoListener)
+{
+    testing_support::Harness h;
+    for (int i = 0; i < 3; ++i)
+    {
+        h.processor->createEditorIfNeeded();
+        closeEditor (*h.processor);
+    }
+    h.processor->prepareArtwork().waitUntilDecoded();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 // The meters are fed between the moment an editor is complete and the start of its destruction.

@@ -17,7 +17,8 @@ juce::Image snapshotAfterPlaying (KT40AudioProcessor& processor, const FrameRead
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    // The editor opens at the size the project remembers.
+    // The editor opens at the size the project remembers, with every picture.
+    processor.prepareArtwork().waitUntilDecoded();
     processor.uiWidth = juce::roundToInt (PanelLayout::width * scale);
     processor.uiHeight = juce::roundToInt (PanelLayout::height * scale);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());

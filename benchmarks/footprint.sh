@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The plug-in's footprint, for comparing with other plug-ins: the Debian
-# package's size (as built and, for comparison, rebuilt with xz -9), its
-# installed size and the largest files in it; and, with the LV2 bundle in one
+# package's size, its installed size and the largest files in it; and, with the LV2 bundle in one
 # lilv host process and no editor, the first instantiation's time, the
 # resident memory of one instance 3 s after, and what each further instance
 # adds. Run it on an idle machine after a build:
@@ -25,8 +24,6 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 echo "package:   $(mb "$(stat -c %s "$deb")") ($(basename "$deb"))"
 echo "installed: $(mb "$(find "$work/root" -path "$work/root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')")" \
      "(Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB)"
-dpkg-deb -Zxz -z9 -b "$work/root" "$work/xz9.deb" > /dev/null
-echo "package rebuilt with xz -9: $(mb "$(stat -c %s "$work/xz9.deb")")"
 echo "largest files:"
 find "$work/root/usr" -type f -size +100k -printf '%s %P\n' | sort -rn | while read -r size file; do
     echo "  $(mb "$size")  $file"

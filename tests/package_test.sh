@@ -35,6 +35,8 @@ check "a long description" matches "$(tail -n +2 <<< "$description" | wc -l)" '^
 for library in libc6 libasound2 libflac12 libvorbisfile3 libfreetype6; do
     check "depends on $library, found in the binaries" matches "$(field Depends)" "(^|, )$library( |,|$)"
 done
+# The pictures of the three plug-in binaries compress about once (plugin/install/RepackDeb.cmake).
+check "the package is at most 15 MB" matches "$(stat -c %s "$deb")" '^([0-9]{1,7}|1[0-4][0-9]{6}|15000000)$'
 dpkg-deb -x "$deb" root
 check "the binaries are stripped" equals "$(find root -type f \( -name '*.so' -o -path '*/bin/*' \) -exec file {} + | grep -c 'not stripped')" 0
 

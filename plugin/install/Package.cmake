@@ -23,4 +23,6 @@ This package holds the LV2 plug-in for LV2 hosts, the VST3 plug-in for VST3
 hosts, the compressor as a JACK or ALSA application with a desktop menu
 entry, and kt40-render, which runs it over WAV, AIFF, FLAC and Ogg Vorbis
 files and writes WAV or 24-bit FLAC.")
+# Packed again with a larger xz window (RepackDeb.cmake).
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/RepackDeb.cmake")
 include(CPack)

@@ -77,7 +77,7 @@ int main (int argc, char** argv)
     auto failed = false;
     Search search { process.dwProcessId, wide (argv[2]), nullptr };
 
-    // Its first start decodes the artwork and opens the audio device: give it time on a loaded machine.
+    // Its first start opens the audio device and the editor: give it time on a loaded machine.
     for (int waited = 0; search.found == nullptr && waited < 600; ++waited)
     {
         if (WaitForSingleObject (process.hProcess, 100) == WAIT_OBJECT_0)

@@ -37,6 +37,8 @@ for library in libc6 libasound2 libflac12 libvorbisfile3 libfreetype6; do
 done
 # The pictures of the three plug-in binaries compress about once (plugin/install/RepackDeb.cmake).
 check "the package is at most 15 MB" matches "$(stat -c %s "$deb")" '^([0-9]{1,7}|1[0-4][0-9]{6}|15000000)$'
+# Installed-Size counts KiB: 40 MB is 39062 of them.
+check "it installs at most 40 MB" matches "$(field Installed-Size)" '^([0-9]{1,4}|[1-2][0-9]{4}|3[0-8][0-9]{3}|390[0-5][0-9]|3906[0-2])$'
 dpkg-deb -x "$deb" root
 check "the binaries are stripped" equals "$(find root -type f \( -name '*.so' -o -path '*/bin/*' \) -exec file {} + | grep -c 'not stripped')" 0
 

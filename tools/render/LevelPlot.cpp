@@ -1,66 +1,11 @@
 #include "LevelPlot.h"
+#include "PlotStyle.h"
 
 namespace
 {
-    const juce::Colour background { 0xff1b1f27 }, panel { 0xff232833 }, grid { 0xff3a4150 },
-                       text { 0xffd8dde6 }, dim { 0xff8e97a8 }, inputColour { 0xff6f8fb8 },
-                       outputColour { 0xfff0a030 }, reductionColour { 0xffe05555 }, thresholdColour { 0xff60c080 };
+    using namespace plotStyle;
 
     constexpr float levelTop = 6.0f, levelBottom = -60.0f, reductionMax = 24.0f;
-
-    juce::Font font (float height, bool bold = false)
-    {
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
-    }
-
-    float mapY (float db, float top, float bottom, juce::Rectangle<float> area)
-    {
-        const auto clamped = juce::jlimit (bottom, top, db);
-        return juce::jmap (clamped, top, bottom, area.getY(), area.getBottom());
-    }
-
-    void drawFrame (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption)
-    {
-        g.setColour (panel);
-        g.fillRect (area);
-        g.setColour (text);
-        g.setFont (font (17.0f, true));
-        g.drawText (caption, area.withHeight (24.0f).translated (0.0f, -28.0f), juce::Justification::bottomLeft);
-    }
-
-    void drawDbGrid (juce::Graphics& g, juce::Rectangle<float> area, float top, float bottom, float step, bool leftLabels)
-    {
-        g.setFont (font (13.0f));
-        for (auto db = top; db >= bottom - 0.001f; db -= step)
-        {
-            const auto y = mapY (db, top, bottom, area);
-            g.setColour (grid);
-            g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
-            g.setColour (dim);
-            const auto label = (db > 0 ? "+" : "") + juce::String ((int) db);
-            if (leftLabels)
-                g.drawText (label, juce::Rectangle<float> (area.getX() - 46.0f, y - 8.0f, 40.0f, 16.0f), juce::Justification::centredRight);
-        }
-    }
-
-    void drawTimeAxis (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
-    {
-        const double steps[] = { 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200, 3600 };
-        auto step = steps[0];
-        for (auto s : steps)
-            if (seconds / s <= 12.0) { step = s; break; }
-
-        g.setFont (font (13.0f));
-        for (auto t = 0.0; t <= seconds + 1e-9; t += step)
-        {
-            const auto x = area.getX() + (float) (t / juce::jmax (seconds, 1e-9)) * area.getWidth();
-            g.setColour (grid);
-            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
-            g.setColour (dim);
-            g.drawText (juce::String (t, step < 1.0 ? 1 : 0) + " s", juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f),
-                        juce::Justification::centred);
-        }
-    }
 
     /** One vertical span per pixel column: the loudest window that falls in it. */
     template <typename Value>
@@ -98,23 +43,11 @@ namespace
         }
         return path;
     }
-
-    void drawLegend (juce::Graphics& g, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, const char*>> entries)
-    {
-        g.setFont (font (14.0f));
-        for (const auto& [colour, label] : entries)
-        {
-            g.setColour (colour);
-            g.fillRect (at.x, at.y + 4.0f, 18.0f, 8.0f);
-            g.setColour (text);
-            g.drawText (label, juce::Rectangle<float> (at.x + 24.0f, at.y - 2.0f, 160.0f, 20.0f), juce::Justification::centredLeft);
-            at.x += 32.0f + (float) font (14.0f).getStringWidth (label);
-        }
-    }
 }
 
 juce::Image drawLevelPlot (const LevelTrace& trace, const PlotSettings& settings)
 {
+    using namespace plotStyle;
     juce::Image image (juce::Image::RGB, 1600, 900, true);
     juce::Graphics g (image);
     g.fillAll (background);

@@ -40,6 +40,7 @@ juce::String renderUsage()
 {
     return "Usage: kt40-render [options] INPUT OUTPUT\n"
            "       kt40-render [options] --demo OUTPUT\n"
+           "       kt40-render [options] --datasheet FILE.png\n"
            "\n"
            "Runs the Quillon KT-40 Compressor over a WAV, AIFF, FLAC or Ogg Vorbis file\n"
            "(mono or stereo) and writes OUTPUT, aligned with the input sample for sample:\n"
@@ -60,6 +61,10 @@ juce::String renderUsage()
            "                       that far into the input, to the sample; repeatable\n"
            "  --block N            samples per processing block, 1 or more (default 512)\n"
            "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
+           "  --datasheet FILE.png measure the settings on generated signals instead of\n"
+           "                       rendering: static curve, attack and release at 44.1,\n"
+           "                       48 and 96 kHz, latency and null; the numbers go to\n"
+           "                       FILE.json beside the picture\n"
            "  --accept-cut-off     render an input that stops before its announced end\n"
            "                       (a cut-off download) as far as it goes\n"
            "  --help               show this text\n";
@@ -135,6 +140,19 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             continue;
         }
 
+        if (arg == "--datasheet")
+        {
+            const auto value = takeValue();
+            if (! value) return {};
+            if (value->isEmpty())
+            {
+                error = "--datasheet needs a .png file";
+                return {};
+            }
+            options.datasheetPath = *value;
+            continue;
+        }
+
         if (arg == "--block")
         {
             const auto value = takeValue();
@@ -188,6 +206,17 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
 
         positional.add (arg);
+    }
+
+    if (options.datasheetPath.isNotEmpty())
+    {
+        // It measures generated signals under fixed settings: nothing to read, write or change over time.
+        if (! positional.isEmpty() || options.demo || options.plotPath.isNotEmpty() || ! options.changes.empty())
+        {
+            error = "--datasheet takes no INPUT, OUTPUT, --demo, --plot or --at (see --help)";
+            return {};
+        }
+        return options;
     }
 
     if (options.listPresets && positional.isEmpty())

@@ -24,6 +24,8 @@ struct TimedSettings
 struct RenderOptions : ParameterSettings
 {
     juce::String inputPath, outputPath, plotPath;
+    /** --datasheet: a PNG path; the numbers go beside it as .json. */
+    juce::String datasheetPath;
     bool demo = false;
     bool help = false;
     bool listPresets = false;

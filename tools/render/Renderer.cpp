@@ -68,11 +68,40 @@ bool configureProcessor (KT40AudioProcessor& processor, const RenderOptions& opt
     return true;
 }
 
-bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length,
-                             int numChannels, double sampleRate, int blockSize,
-                             const std::vector<TimedSettings>& changes,
-                             juce::AudioFormatWriter& writer, RenderResult& result,
-                             const std::function<void (double)>& onProgress)
+juce::String describeSettings (KT40AudioProcessor& processor)
+{
+    auto real = [&] (const juce::String& id) { return processor.state.findParameter (id)->getRealValue(); };
+    const auto thdPercent = processor.state.findParameter (ParameterIds::distort)->getValue() * 100.0f;
+
+    return juce::String (real ("bypass") != 0.0f ? "bypassed, " : "") + "threshold "
+           + juce::String (-24.0f - real (ParameterIds::thresh), 1) + " dB, "
+           + (real (ParameterIds::limit) != 0.0f ? "limit" : "compress") + ", input "
+           + juce::String (real (ParameterIds::input), 1) + " dB, make-up " + juce::String (real (ParameterIds::makeup), 1)
+           + " dB, THD " + juce::String (thdPercent, 0) + " %";
+}
+
+std::function<float (float)> computedTransferDb (KT40AudioProcessor& processor)
+{
+    auto real = [&] (const juce::String& id) { return processor.state.findParameter (id)->getRealValue(); };
+    const auto inputDb = real (ParameterIds::input);
+    const auto makeupDb = real (ParameterIds::makeup);
+    const auto bypass = real ("bypass") != 0.0f;
+
+    auto compressor = std::make_shared<CompressorCore>();
+    compressor->setMode (real (ParameterIds::limit) != 0.0f);
+    compressor->setThreshold (-24.0f - real (ParameterIds::thresh));
+
+    return [=] (float inDb)
+    {
+        if (bypass)
+            return inDb;
+        const auto atCompressor = inDb + inputDb;
+        const auto gain = compressor->staticGain (std::pow (10.0f, atCompressor / 20.0f));
+        return atCompressor + 20.0f * std::log10 (gain) + makeupDb;
+    };
+}
+
+bool prepareAsHost (KT40AudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -84,6 +113,17 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
 
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+
+bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& read, juce::int64 length,
+                             int numChannels, double sampleRate, int blockSize,
+                             const std::vector<TimedSettings>& changes,
+                             juce::AudioFormatWriter& writer, RenderResult& result,
+                             const std::function<void (double)>& onProgress)
+{
+    if (! prepareAsHost (processor, numChannels, sampleRate, blockSize))
+        return false;
 
     const auto latency = (juce::int64) processor.getLatencySamples();
     result.latencySamples = (int) latency;

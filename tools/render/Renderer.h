@@ -38,6 +38,18 @@ FrameReader framesFrom (juce::AudioFormatReader&);
 /** Sets the processor's parameters from the settings, as a host would. */
 void applyRenderOptions (KT40AudioProcessor&, const ParameterSettings&);
 
+/** The settings in one line, as the pictures' headers show them. */
+juce::String describeSettings (KT40AudioProcessor&);
+
+/** The chain's computed static curve for the processor's current settings (input
+    gain, compressor, make-up; identity when bypassed): output dBFS for a steady
+    input peak in dBFS. It holds its own copy of the settings. */
+std::function<float (float)> computedTransferDb (KT40AudioProcessor&);
+
+/** Buses for numChannels (1 or 2), the rate and the block size, then
+    prepareToPlay, as a host does; false when the layout is refused. */
+bool prepareAsHost (KT40AudioProcessor&, int numChannels, double sampleRate, int blockSize);
+
 /** Sets the processor up as the command line asks: --preset first, then the
     explicit options, which win whatever their order. Returns false with a
     one-line error when the preset does not load. */

@@ -1,5 +1,7 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
+#include "Datasheet.h"
+#include "DatasheetPlot.h"
 #include "FileIdentity.h"
 #include "FlacCheck.h"
 #include "InputAudio.h"
@@ -39,33 +41,14 @@ namespace
     /** The chain's static curve for the processor's settings (a preset and the options): input gain, compressor, make-up. */
     PlotSettings plotSettingsFor (KT40AudioProcessor& processor, const juce::String& source, double sampleRate)
     {
-        auto real = [&] (const juce::String& id) { return processor.state.findParameter (id)->getRealValue(); };
-        const auto inputDb = real (ParameterIds::input);
-        const auto makeupDb = real (ParameterIds::makeup);
-        const auto thresholdDb = -24.0f - real (ParameterIds::thresh);
-        const auto limit = real (ParameterIds::limit) != 0.0f;
-        const auto thdPercent = processor.state.findParameter (ParameterIds::distort)->getValue() * 100.0f;
-        const auto bypass = real ("bypass") != 0.0f;
-
-        auto compressor = std::make_shared<CompressorCore>();
-        compressor->setMode (limit);
-        compressor->setThreshold (thresholdDb);
+        const auto inputDb = processor.state.findParameter (ParameterIds::input)->getRealValue();
+        const auto thresholdDb = -24.0f - processor.state.findParameter (ParameterIds::thresh)->getRealValue();
 
         PlotSettings settings;
         settings.title = juce::String (JucePlugin_Name) + " - " + source;
-        settings.subtitle = juce::String (bypass ? "bypassed, " : "") + "threshold " + juce::String (thresholdDb, 1) + " dB, "
-                            + (limit ? "limit" : "compress") + ", input " + juce::String (inputDb, 1) + " dB, make-up "
-                            + juce::String (makeupDb, 1) + " dB, THD " + juce::String (thdPercent, 0)
-                            + " %, " + juce::String ((int) sampleRate) + " Hz";
+        settings.subtitle = describeSettings (processor) + ", " + juce::String ((int) sampleRate) + " Hz";
         settings.thresholdAtInputDb = thresholdDb - inputDb;
-        settings.transferDb = [=] (float inDb)
-        {
-            if (bypass)
-                return inDb;
-            const auto atCompressor = inDb + inputDb;
-            const auto gain = compressor->staticGain (std::pow (10.0f, atCompressor / 20.0f));
-            return atCompressor + 20.0f * std::log10 (gain) + makeupDb;
-        };
+        settings.transferDb = computedTransferDb (processor);
         return settings;
     }
 
@@ -87,6 +70,50 @@ namespace
         return {};
     }
 
+    /** Measures the settings on fresh processors and writes FILE.png and FILE.json beside it. */
+    int runDatasheet (const RenderOptions& options)
+    {
+        const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (options.datasheetPath);
+        const auto json = png.withFileExtension ("json");
+        if (! png.getParentDirectory().isDirectory() || png.isDirectory() || json.isDirectory())
+            return fail ("cannot write the datasheet '" + options.datasheetPath + "'");
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        DatasheetData data;
+        if (juce::String error; ! measureDatasheet (options, data, error))
+            return fail (error);
+
+        const auto source = options.preset.isNotEmpty() ? "datasheet, preset " + options.preset : juce::String ("datasheet");
+        auto write = [] (const juce::File& file, auto&& writeTo)
+        {
+            TempOutputFile temp (file);
+            auto written = false;
+            if (auto stream = temp.createStream())
+                written = writeTo (*stream);
+            return written && temp.commit();
+        };
+
+        if (! write (png, [&] (juce::OutputStream& out) { return writeDatasheet (data, juce::String (JucePlugin_Name) + " - " + source, out); }))
+            return fail ("cannot write the datasheet '" + options.datasheetPath + "'");
+        if (! write (json, [&] (juce::OutputStream& out) { return out.writeText (datasheetJson (data), false, false, "\n") && out.writeText ("\n", false, false, "\n"); }))
+            return fail ("cannot write '" + json.getFullPathName() + "'");
+
+        const auto& c = data.staticCurve;
+        std::printf ("datasheet      %s\n", options.datasheetPath.toRawUTF8());
+        std::printf ("numbers        %s\n", json.getFullPathName().toRawUTF8());
+        if (c.reduces)
+            std::printf ("ratio          %.2f:1, knee %.0f to %.0f dBFS\n", (double) c.ratio, (double) c.kneeStartDb, (double) c.kneeEndDb);
+        else
+            std::printf ("ratio          no gain reduction up to +6 dBFS\n");
+        for (const auto& r : data.timeResponses)
+            std::printf ("%-6.1f kHz     attack %.2f / %.2f ms, release %.2f / %.2f ms (63 / 90 %%)\n", r.sampleRate / 1000.0,
+                         (double) r.attack.to63Ms, (double) r.attack.to90Ms, (double) r.release.to63Ms, (double) r.release.to90Ms);
+        std::printf ("latency        %d samples measured, %d reported\n", data.latency.measuredSamples, data.latency.reportedSamples);
+        std::printf ("bypass null    %g\n", data.latency.bypassMaxDifference);
+        std::printf ("measured in    %.1f s\n", (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
+        return 0;
+    }
+
     int run (const RenderOptions& options)
     {
         KT40AudioProcessor processor;
@@ -99,6 +126,9 @@ namespace
             if (options.outputPath.isEmpty())
                 return 0;
         }
+
+        if (options.datasheetPath.isNotEmpty())
+            return runDatasheet (options);
 
         if (juce::String error; ! configureProcessor (processor, options, error))
             return fail (error);

@@ -1,0 +1,365 @@
+#include "Datasheet.h"
+#include "Renderer.h"
+
+#include "product/KT40AudioProcessor.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+    using namespace datasheetSignals;
+
+    constexpr double staticRate = 48000.0, toneHz = 1000.0;
+    // The look-ahead lets each step's gain act on the 10 ms before it: the settled window ends earlier.
+    constexpr double stepSeconds = 0.5, settledSeconds = 0.1, beforeNextStep = 0.02;
+    constexpr float lowestDb = -60.0f, highestDb = 6.0f;
+    const double timeRates[] = { 44100.0, 48000.0, 96000.0 };
+
+    float toDb (double linear) { return linear > 0.0 ? (float) (20.0 * std::log10 (linear)) : -200.0f; }
+    double fromDb (double db) { return std::pow (10.0, db / 20.0); }
+
+    /** A 1 kHz sine whose peak follows levelDb(frame), with a continuous phase. */
+    std::vector<float> sine (double sampleRate, juce::int64 length, const std::function<double (juce::int64)>& levelDb)
+    {
+        std::vector<float> out ((size_t) length);
+        for (juce::int64 i = 0; i < length; ++i)
+            out[(size_t) i] = (float) (fromDb (levelDb (i)) * std::sin (juce::MathConstants<double>::twoPi * toneHz * (double) i / sampleRate));
+        return out;
+    }
+
+    std::unique_ptr<KT40AudioProcessor> freshProcessor (const RenderOptions& options, double sampleRate, juce::String& error)
+    {
+        auto processor = std::make_unique<KT40AudioProcessor>();
+        if (! configureProcessor (*processor, options, error))
+            return nullptr;
+        if (! prepareAsHost (*processor, 2, sampleRate, blockSize))
+        {
+            error = "the processor refused a stereo layout";
+            return nullptr;
+        }
+        return processor;
+    }
+
+    /**
+        Runs the input (on both channels) through in small blocks, as a host
+        would; onBlock sees the input frame each block ends at. With compensate
+        the reported latency is flushed out and cut off the front, so output
+        frame i belongs to input frame i; without it the raw output comes back.
+    */
+    std::vector<float> runThrough (KT40AudioProcessor& processor, const std::vector<float>& input, bool compensate,
+                                   const std::function<void (juce::int64)>& onBlock = {})
+    {
+        const auto length = (juce::int64) input.size();
+        const auto latency = compensate ? (juce::int64) processor.getLatencySamples() : 0;
+        const auto total = length + latency;
+
+        std::vector<float> out;
+        out.reserve (input.size());
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::ScopedNoDenormals noDenormals;
+
+        for (juce::int64 pos = 0; pos < total; pos += blockSize)
+        {
+            const auto n = (int) std::min<juce::int64> (blockSize, total - pos);
+            block.setSize (2, n, false, false, true);
+            for (int k = 0; k < n; ++k)
+            {
+                const auto x = pos + k < length ? input[(size_t) (pos + k)] : 0.0f;
+                block.setSample (0, k, x);
+                block.setSample (1, k, x);
+            }
+
+            processor.processBlock (block, midi);
+
+            if (onBlock)
+                onBlock (pos + n);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const auto frame = pos + k - latency;
+                if (frame >= 0 && frame < length)
+                    out.push_back (block.getSample (0, k));
+            }
+        }
+        return out;
+    }
+
+    void measureStaticCurve (KT40AudioProcessor& processor, StaticCurveData& curve)
+    {
+        const auto stepFrames = (juce::int64) (stepSeconds * staticRate);
+        const auto steps = (int) (highestDb - lowestDb) + 1;
+        const auto input = sine (staticRate, stepFrames * steps,
+                                 [=] (juce::int64 i) { return (double) lowestDb + (double) (i / stepFrames); });
+        const auto output = runThrough (processor, input, true);
+        const auto computed = computedTransferDb (processor);
+        const auto settled = (juce::int64) (settledSeconds * staticRate);
+
+        curve.sampleRate = staticRate;
+        for (int s = 0; s < steps; ++s)
+        {
+            double sum = 0.0;
+            const auto end = (s + 1) * stepFrames - (juce::int64) (beforeNextStep * staticRate);
+            for (auto i = end - settled; i < end; ++i)
+                sum += (double) output[(size_t) i] * (double) output[(size_t) i];
+
+            const auto inDb = lowestDb + (float) s;
+            curve.inputDb.push_back (inDb);
+            // As the peak of a sine with this RMS, on the same scale as the input.
+            curve.outputDb.push_back (toDb (std::sqrt (2.0 * sum / (double) settled)));
+            curve.computedDb.push_back (computed (inDb));
+        }
+
+        // Reduction measured against the line the quietest step lies on.
+        const auto offset = curve.outputDb.front() - curve.inputDb.front();
+        auto reduction = [&] (size_t i) { return curve.inputDb[i] + offset - curve.outputDb[i]; };
+        size_t start = 0;
+        while (start < curve.inputDb.size() && reduction (start) < 0.1f)
+            ++start;
+
+        if (start >= curve.inputDb.size() - 1)
+            return;
+
+        curve.reduces = true;
+        curve.kneeStartDb = curve.inputDb[start];
+
+        // The slope well above the knee (2 dB wide): a least-squares line through the points 4 dB or more above its start.
+        auto first = std::min (start + 4, curve.inputDb.size() - 2);
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const auto count = (double) (curve.inputDb.size() - first);
+        for (auto i = first; i < curve.inputDb.size(); ++i)
+        {
+            sx += curve.inputDb[i];
+            sy += curve.outputDb[i];
+            sxx += (double) curve.inputDb[i] * curve.inputDb[i];
+            sxy += (double) curve.inputDb[i] * curve.outputDb[i];
+        }
+        const auto slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        curve.ratio = slope > 1.0e-6 ? (float) (1.0 / slope) : 0.0f;
+
+        auto end = start;
+        while (end + 1 < curve.inputDb.size()
+               && std::abs ((double) (curve.outputDb[end + 1] - curve.outputDb[end]) - slope) > 0.05 * std::max (slope, 0.01))
+            ++end;
+        curve.kneeEndDb = curve.inputDb[end];
+    }
+
+    /** When the published reduction, rising (attack) or falling (release) from `from`, first crosses
+        the fraction of its change to `to`; interpolated between blocks, in ms after stepSeconds. */
+    float crossing (const TimeResponseData& r, double stepAt, float from, float to, float fraction)
+    {
+        const auto target = from + (to - from) * fraction;
+        stepAt += 0.5 / r.sampleRate; // block ends are stored as float seconds
+        const auto rising = to > from;
+        for (size_t i = 1; i < r.reductionSeconds.size(); ++i)
+        {
+            if (r.reductionSeconds[i] <= stepAt)
+                continue;
+
+            const auto a = r.reductionDb[i - 1], b = r.reductionDb[i];
+            const auto stepStart = stepAt - 0.5 / r.sampleRate;
+            if (rising ? b >= target : b <= target)
+            {
+                const auto t0 = std::max ((double) r.reductionSeconds[i - 1], stepStart);
+                const auto t1 = (double) r.reductionSeconds[i];
+                const auto part = b != a ? juce::jlimit (0.0, 1.0, (double) ((target - a) / (b - a))) : 1.0;
+                return (float) ((t0 + (t1 - t0) * part - stepStart) * 1000.0);
+            }
+        }
+        return -1.0f;
+    }
+
+    /** The reduction at the last block that ends by the time given. */
+    float reductionAt (const TimeResponseData& r, double seconds)
+    {
+        auto value = 0.0f;
+        for (size_t i = 0; i < r.reductionSeconds.size() && r.reductionSeconds[i] <= seconds + 0.5 / r.sampleRate; ++i)
+            value = r.reductionDb[i];
+        return value;
+    }
+
+    StepTimes readStep (const TimeResponseData& r, double stepAt, double settledBy)
+    {
+        const auto from = reductionAt (r, stepAt), to = reductionAt (r, settledBy);
+        if (std::abs (to - from) < 0.5f)
+            return {};
+        return { crossing (r, stepAt, from, to, 0.63f), crossing (r, stepAt, from, to, 0.9f) };
+    }
+
+    std::vector<float> burstSignal (double sampleRate, float scaleDb = 0.0f)
+    {
+        const auto on = (juce::int64) std::llround (beforeBurst * sampleRate);
+        const auto off = (juce::int64) std::llround ((beforeBurst + burst) * sampleRate);
+        const auto length = (juce::int64) std::llround ((beforeBurst + burst + afterBurst) * sampleRate);
+        return sine (sampleRate, length, [=] (juce::int64 i) { return (double) ((i >= on && i < off ? burstHighDb : burstLowDb) + scaleDb); });
+    }
+
+    void measureTimeResponse (KT40AudioProcessor& processor, double sampleRate, TimeResponseData& r)
+    {
+        r.sampleRate = sampleRate;
+        const auto input = burstSignal (sampleRate);
+        const auto length = (juce::int64) input.size();
+        const auto output = runThrough (processor, input, true, [&] (juce::int64 end)
+        {
+            if (end > length)
+                return;
+            r.reductionSeconds.push_back ((float) ((double) end / sampleRate));
+            r.reductionDb.push_back (std::max (0.0f, -processor.getGainReductionDb()));
+        });
+
+        const auto ms = (int) ((double) length / sampleRate * 1000.0);
+        for (int w = 0; w < ms; ++w)
+        {
+            const auto from = (size_t) ((double) w * sampleRate / 1000.0), to = (size_t) ((double) (w + 1) * sampleRate / 1000.0);
+            auto peak = 0.0f;
+            for (auto i = from; i < std::min (to, output.size()); ++i)
+                peak = std::max (peak, std::abs (output[i]));
+            r.envelopeDb.push_back (toDb (peak));
+        }
+
+        r.attack = readStep (r, beforeBurst, beforeBurst + burst);
+        r.release = readStep (r, beforeBurst + burst, beforeBurst + burst + afterBurst);
+    }
+
+    double maxDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        double most = a.size() == b.size() ? 0.0 : 1.0e9;
+        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+            most = std::max (most, std::abs ((double) a[i] - (double) b[i]));
+        return most;
+    }
+
+    bool measureLatencyAndNull (const RenderOptions& options, LatencyNullData& l, juce::String& error)
+    {
+        {
+            auto processor = freshProcessor (options, staticRate, error);
+            if (processor == nullptr)
+                return false;
+
+            constexpr int clickAt = 1000;
+            std::vector<float> click ((size_t) staticRate / 10, 0.0f);
+            click[clickAt] = 0.5f;
+            const auto raw = runThrough (*processor, click, false);
+            l.reportedSamples = processor->getLatencySamples();
+            size_t loudest = 0;
+            for (size_t i = 1; i < raw.size(); ++i)
+                if (std::abs (raw[i]) > std::abs (raw[loudest]))
+                    loudest = i;
+            l.measuredSamples = (int) loudest - clickAt;
+        }
+
+        const auto input = burstSignal (staticRate, -6.0f);
+        {
+            auto bypassed = options;
+            bypassed.bypass = true;
+            auto processor = freshProcessor (bypassed, staticRate, error);
+            if (processor == nullptr)
+                return false;
+            l.bypassMaxDifference = maxDifference (runThrough (*processor, input, true), input);
+        }
+        {
+            // The built-in defaults: threshold 0 dB, no gain, no distortion; the signal stays below the threshold.
+            auto processor = freshProcessor ({}, staticRate, error);
+            if (processor == nullptr)
+                return false;
+            const auto difference = maxDifference (runThrough (*processor, input, true), input);
+            l.neutralMaxDifferenceDb = difference > 0.0 ? (double) toDb (difference) : -std::numeric_limits<double>::infinity();
+        }
+        return true;
+    }
+}
+
+bool measureDatasheet (const RenderOptions& options, DatasheetData& data, juce::String& error)
+{
+    data = {};
+    {
+        auto processor = freshProcessor (options, staticRate, error);
+        if (processor == nullptr)
+            return false;
+        data.settings = describeSettings (*processor);
+        measureStaticCurve (*processor, data.staticCurve);
+    }
+
+    for (auto rate : timeRates)
+    {
+        auto processor = freshProcessor (options, rate, error);
+        if (processor == nullptr)
+            return false;
+        data.timeResponses.emplace_back();
+        measureTimeResponse (*processor, rate, data.timeResponses.back());
+    }
+
+    return measureLatencyAndNull (options, data.latency, error);
+}
+
+namespace
+{
+    /** Rounded to a thousandth, so the file stays short; nothing where a value was not measured. */
+    juce::var number (double v, bool measured = true)
+    {
+        if (! measured || ! std::isfinite (v))
+            return {};
+        return std::round (v * 1000.0) / 1000.0;
+    }
+
+    juce::var numbers (const std::vector<float>& values)
+    {
+        juce::Array<juce::var> list;
+        list.ensureStorageAllocated ((int) values.size());
+        for (auto v : values)
+            list.add (number (v));
+        return list;
+    }
+
+    juce::var stepTimes (const StepTimes& t)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("to63ms", number (t.to63Ms, t.to63Ms >= 0.0f));
+        o->setProperty ("to90ms", number (t.to90Ms, t.to90Ms >= 0.0f));
+        return o;
+    }
+}
+
+juce::String datasheetJson (const DatasheetData& data)
+{
+    auto* root = new juce::DynamicObject();
+    juce::var rootVar (root);
+    root->setProperty ("settings", data.settings);
+
+    const auto& c = data.staticCurve;
+    auto* curve = new juce::DynamicObject();
+    curve->setProperty ("sampleRate", c.sampleRate);
+    curve->setProperty ("inputDb", numbers (c.inputDb));
+    curve->setProperty ("outputDb", numbers (c.outputDb));
+    curve->setProperty ("computedDb", numbers (c.computedDb));
+    curve->setProperty ("ratio", number (c.ratio, c.reduces && c.ratio > 0.0f));
+    curve->setProperty ("kneeStartDb", number (c.kneeStartDb, c.reduces));
+    curve->setProperty ("kneeEndDb", number (c.kneeEndDb, c.reduces));
+    root->setProperty ("staticCurve", curve);
+
+    juce::Array<juce::var> responses;
+    for (const auto& r : data.timeResponses)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("sampleRate", r.sampleRate);
+        o->setProperty ("reductionSeconds", numbers (r.reductionSeconds));
+        o->setProperty ("reductionDb", numbers (r.reductionDb));
+        o->setProperty ("envelopeMs", 1);
+        o->setProperty ("envelopeDb", numbers (r.envelopeDb));
+        o->setProperty ("attack", stepTimes (r.attack));
+        o->setProperty ("release", stepTimes (r.release));
+        responses.add (o);
+    }
+    root->setProperty ("timeResponse", responses);
+
+    const auto& l = data.latency;
+    auto* latency = new juce::DynamicObject();
+    latency->setProperty ("reportedSamples", l.reportedSamples);
+    latency->setProperty ("measuredSamples", l.measuredSamples);
+    latency->setProperty ("bypassMaxDifference", l.bypassMaxDifference);
+    latency->setProperty ("neutralMaxDifferenceDb", number (l.neutralMaxDifferenceDb));
+    root->setProperty ("latencyAndNull", latency);
+
+    return juce::JSON::toString (rootVar);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Datasheet.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+/** One sheet of the measured figures, headed by the title and the settings. */
+juce::Image drawDatasheet (const DatasheetData&, const juce::String& title);
+
+/** Draws the sheet and writes it as PNG; false if the stream fails. */
+bool writeDatasheet (const DatasheetData&, const juce::String& title, juce::OutputStream& png);

@@ -61,6 +61,26 @@ check "plot is a 1600x900 PNG" equals "$(python3 -c 'import struct,sys; d=open(s
 check "compressing reports a reduction" bash -c "'$render' --threshold -24 --mode limit stereo.wav out-gr.wav | grep -Eq '^largest gain reduction +[1-9][0-9]*\.'"
 check "a quiet input is not reduced, not even at the start" bash -c "'$render' --mode limit stereo.wav out-quiet.wav | grep -Eq '^largest gain reduction +0\.00 dB'"
 
+# The datasheet: measured on generated signals, a PNG and its numbers as JSON beside it.
+check "datasheet renders" bash -c "'$render' --preset 'Vocal Compression' --threshold -18 --datasheet sheet.png > sheet.txt"
+check "datasheet is a 1600x1100 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' sheet.png)" "True 1600 1100"
+check "datasheet JSON holds every figure" python3 -c '
+import json, sys
+d = json.load(open("sheet.json"))
+c = d["staticCurve"]
+assert len(c["inputDb"]) == len(c["outputDb"]) == len(c["computedDb"]) == 67, "static curve"
+assert c["ratio"] > 1 and c["kneeStartDb"] is not None, "ratio and knee"
+assert [r["sampleRate"] for r in d["timeResponse"]] == [44100, 48000, 96000], "rates"
+for r in d["timeResponse"]:
+    assert len(r["reductionSeconds"]) == len(r["reductionDb"]) > 0 and len(r["envelopeDb"]) == 1800, "traces"
+    assert all(r[s][t] > 0 for s in ("attack", "release") for t in ("to63ms", "to90ms")), "times"
+l = d["latencyAndNull"]
+assert l["bypassMaxDifference"] == 0 and l["neutralMaxDifferenceDb"] < 0, "nulls"
+assert "threshold -18.0 dB" in d["settings"], "settings"
+'
+check "datasheet report names the latency" grep -q "^latency .* measured" sheet.txt
+grep "^measured in" sheet.txt
+
 # Presets: factory presets first, then the user's; explicit options win whatever their order.
 presets="$HOME/.config/Quillon Audio/KT40Compressor/Presets"
 mkdir -p "$presets/Mine"
@@ -138,6 +158,9 @@ expect_error "no output"          stereo.wav
 expect_error "missing folder"     stereo.wav nowhere/out-error.wav
 expect_error "plot folder missing" --plot nowhere/p.png stereo.wav out-error.wav
 expect_error "unknown preset"     --preset Nothing stereo.wav out-error.wav
+expect_error "datasheet and an output" --datasheet out-error.png stereo.wav out-error.wav
+expect_error "datasheet folder missing" --datasheet nowhere/out-error.png
+expect_error "datasheet unknown preset" --preset Nothing --datasheet out-error.png
 expect_error "broken preset file" --preset broken.kt40comp stereo.wav out-error.wav
 expect_error "foreign preset"     --preset foreign.kt40comp stereo.wav out-error.wav
 expect_error "missing preset"     --preset missing.kt40comp stereo.wav out-error.wav

@@ -156,7 +156,9 @@ namespace
         g.setFont (font (15.0f));
         const juce::String lines[] {
             "click delay measured " + juce::String (l.measuredSamples) + " samples, reported " + juce::String (l.reportedSamples)
-                + " (48 kHz)" + (l.measuredSamples == l.reportedSamples ? ": equal" : ": DIFFERENT"),
+                + " (48 kHz)"
+                + (l.measuredSamples == l.reportedSamples ? juce::String (": equal")
+                                                          : ": " + juce::String (l.measuredSamples - l.reportedSamples) + " samples later than reported"),
             "bypassed against the input: largest difference "
                 + (l.bypassMaxDifference == 0.0 ? juce::String ("0 (exact null)") : juce::String (l.bypassMaxDifference, 9)),
             "built-in defaults (nothing above the threshold of 0 dB: the burst 6 dB lower, peak -6 dBFS) against the input: largest difference "

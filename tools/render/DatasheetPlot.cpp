@@ -55,8 +55,8 @@ namespace
         g.setColour (text);
         g.setFont (font (15.0f));
         const auto summary = c.reduces ? "measured ratio " + juce::String (c.ratio, 1) + ":1 (slope from 4 dB above the knee's start)\n"
-                                             + "measured knee from " + juce::String (c.kneeStartDb, 0) + " to " + juce::String (c.kneeEndDb, 0)
-                                             + " dBFS in (0.1 dB reduction to the settled slope)\n"
+                                             + "measured knee: input " + juce::String (c.kneeStartDb, 0) + " to " + juce::String (c.kneeEndDb, 0)
+                                             + " dBFS (from 0.1 dB of reduction to the settled slope)\n"
                                        : juce::String ("no gain reduction up to +6 dBFS\n");
         g.drawMultiLineText (summary + "each step 0.5 s, output RMS of its last 0.1 s (less 20 ms) as a sine's peak",
                              (int) area.getX(), (int) area.getBottom() + 62, (int) area.getWidth() + 60);
@@ -129,7 +129,8 @@ namespace
                         + juce::String (blockSize) + " samples.",
                     juce::Rectangle<float> (area.getX(), row, area.getWidth(), 18.0f), juce::Justification::centredLeft);
         row += 20.0f;
-        g.drawText ("Attack and release: time from the step in the input until the gain reduction has made 63 % and 90 % of its change.",
+        g.drawText ("Attack and release: time from the step in the input until the gain reduction has made 63 % and 90 % of its change"
+                        " (- where it changes less than 0.5 dB).",
                     juce::Rectangle<float> (area.getX(), row, area.getWidth(), 18.0f), juce::Justification::centredLeft);
         row += 26.0f;
         const float columns[] { 0.0f, 120.0f, 250.0f, 380.0f, 510.0f };

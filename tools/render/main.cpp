@@ -105,9 +105,14 @@ namespace
             std::printf ("ratio          %.2f:1, knee %.0f to %.0f dBFS\n", (double) c.ratio, (double) c.kneeStartDb, (double) c.kneeEndDb);
         else
             std::printf ("ratio          no gain reduction up to +6 dBFS\n");
+        auto times = [] (const StepTimes& t)
+        {
+            return t.to63Ms < 0.0f ? juce::String ("-")
+                                   : juce::String (t.to63Ms, 2) + " / " + juce::String (t.to90Ms, 2) + " ms";
+        };
         for (const auto& r : data.timeResponses)
-            std::printf ("%-6.1f kHz     attack %.2f / %.2f ms, release %.2f / %.2f ms (63 / 90 %%)\n", r.sampleRate / 1000.0,
-                         (double) r.attack.to63Ms, (double) r.attack.to90Ms, (double) r.release.to63Ms, (double) r.release.to90Ms);
+            std::printf ("%-6.1f kHz     attack %s, release %s (63 / 90 %%)\n", r.sampleRate / 1000.0,
+                         times (r.attack).toRawUTF8(), times (r.release).toRawUTF8());
         std::printf ("latency        %d samples measured, %d reported\n", data.latency.measuredSamples, data.latency.reportedSamples);
         std::printf ("bypass null    %g\n", data.latency.bypassMaxDifference);
         std::printf ("measured in    %.1f s\n", (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);

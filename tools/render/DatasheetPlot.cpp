@@ -1,6 +1,8 @@
 #include "DatasheetPlot.h"
 #include "PlotStyle.h"
 
+#include <cmath>
+
 namespace
 {
     using namespace plotStyle;

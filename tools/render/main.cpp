@@ -128,7 +128,7 @@ namespace
             for (const auto& name : availablePresetNames (processor))
                 std::printf ("%s\n", name.toRawUTF8());
 
-            if (options.outputPath.isEmpty())
+            if (options.outputPath.isEmpty() && options.datasheetPath.isEmpty())
                 return 0;
         }
 

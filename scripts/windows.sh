@@ -95,6 +95,16 @@ for c in "${cases[@]}"; do
     cmp -s "$work/linux/report.txt" "$work/windows/report.txt" || fail "renderer, ${c:-defaults}: the reports differ"
 done
 
+# The datasheet's measurements: the same numbers on both systems.
+(cd "$work/linux" && "$linux/tools/kt40-render" --threshold -18 --thd 50 --datasheet sheet.png > /dev/null)
+(cd "$work/windows" && "$wine" "$render" --threshold -18 --thd 50 --datasheet sheet.png > /dev/null 2>&1) \
+    || fail "the Windows renderer's datasheet"
+if cmp -s "$work/linux/sheet.json" "$work/windows/sheet.json"; then
+    echo "datasheet: the same measurements on both systems"
+else
+    fail "datasheet: the measurements differ"
+fi
+
 # A file in and out, with a FLAC on the way (the codecs built for Windows).
 "$wine" "$render" --threshold -12 --demo "$work/windows.flac" > /dev/null || fail "the Windows renderer writes FLAC"
 "$linux/tools/kt40-render" --threshold -12 --demo "$work/linux.flac" > /dev/null

@@ -2,6 +2,8 @@
 // points, and reads its version resource back.
 //   kt40-aax-module-check <module> <version> <company> <name>
 
+#include "Utf16.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -24,22 +26,6 @@ namespace
             std::printf ("FAIL: %s\n", what.c_str());
             ++failures;
         }
-    }
-
-    std::wstring wide (const char* text)
-    {
-        std::wstring result (MultiByteToWideChar (CP_UTF8, 0, text, -1, nullptr, 0), L'\0');
-        MultiByteToWideChar (CP_UTF8, 0, text, -1, result.data(), (int) result.size());
-        result.resize (result.size() - 1);
-        return result;
-    }
-
-    std::string narrow (const wchar_t* text)
-    {
-        std::string result (WideCharToMultiByte (CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), '\0');
-        WideCharToMultiByte (CP_UTF8, 0, text, -1, result.data(), (int) result.size(), nullptr, nullptr);
-        result.resize (result.size() - 1);
-        return result;
     }
 
     std::string versionString (const std::vector<char>& info, const wchar_t* key)

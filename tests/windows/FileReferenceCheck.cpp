@@ -1,6 +1,5 @@
-// Where a document's stored path may lead, on the platform it runs on: built
-// for Linux and cross-built for Windows (scripts/windows.sh runs it under
-// Wine). Paths inside the folder resolve there, with either separator; every
+// Where a document's stored path may lead, on Windows (scripts/windows.sh
+// runs it under Wine; the Linux side is FileReferenceTests). Paths inside the folder resolve there, with either separator; every
 // way out (absolute, a drive, "..", a share, a home) is absent.
 
 #include "framework/FileReference.h"

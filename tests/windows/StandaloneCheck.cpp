@@ -3,6 +3,8 @@
 // does, and expects the process to end by itself with status 0.
 //   kt40-standalone-check <Standalone.exe> <window title>
 
+#include "Utf16.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -12,14 +14,6 @@
 
 namespace
 {
-    std::wstring wide (const char* text)
-    {
-        std::wstring result (MultiByteToWideChar (CP_UTF8, 0, text, -1, nullptr, 0), L'\0');
-        MultiByteToWideChar (CP_UTF8, 0, text, -1, result.data(), (int) result.size());
-        result.resize (result.size() - 1);
-        return result;
-    }
-
     struct Search
     {
         DWORD processId;

@@ -1,6 +1,9 @@
 #include "tools/render/Datasheet.h"
+#include "tools/render/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -143,4 +146,107 @@ TEST (Datasheet, APresetThatDoesNotLoadIsAnError)
     juce::String error;
     EXPECT_FALSE (measureDatasheet (options, data, error));
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+TEST (ToneAnalysis, SeparatesTheToneFromWhatWasAdded)
+{
+    constexpr int length = 4800, cycles = 100; // 1 kHz at 48 kHz for 0.1 s
+    auto wave = [] (double cyclesPerWindow, int i) { return std::sin (juce::MathConstants<double>::twoPi * cyclesPerWindow * i / length); };
+
+    struct Case { const char* name; double dc, second, other; float thdPlusNoiseDb; };
+    const Case cases[] = {
+        { "pure", 0.0, 0.0, 0.0, -200.0f },
+        { "DC is not distortion", 0.1, 0.0, 0.0, -200.0f },
+        { "second harmonic 40 dB down", 0.0, 0.005, 0.0, -40.0f },
+        { "a tone between harmonics 54 dB down", 0.0, 0.0, 0.001, -53.98f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> x (length);
+        for (int i = 0; i < length; ++i)
+            x[(size_t) i] = (float) (c.dc + 0.5 * wave (cycles, i) + c.second * wave (2 * cycles, i) + c.other * wave (123, i));
+
+        const auto thdn = toneAnalysis::thdPlusNoiseDb (x.data(), length, cycles);
+        if (c.thdPlusNoiseDb <= -200.0f)
+            EXPECT_LT (thdn, -120.0f); // what single-precision samples leave
+        else
+            EXPECT_NEAR (thdn, c.thdPlusNoiseDb, 0.01f);
+
+        const auto spectrum = toneAnalysis::spectrumDb (x.data(), length);
+        ASSERT_EQ (spectrum.size(), (size_t) length / 2 + 1);
+        EXPECT_NEAR (spectrum[100], -6.02f, 0.01f);
+        if (c.second > 0.0) { EXPECT_NEAR (spectrum[200], -46.02f, 0.01f); }
+        if (c.other > 0.0) { EXPECT_NEAR (spectrum[123], -60.0f, 0.01f); }
+        if (c.dc > 0.0) { EXPECT_NEAR (spectrum[0], -20.0f, 0.01f); }
+        EXPECT_LT (spectrum[150], -120.0f);
+    }
+
+    const std::vector<float> silence (length, 0.0f);
+    EXPECT_EQ (toneAnalysis::thdPlusNoiseDb (silence.data(), length, cycles), -200.0f);
+    EXPECT_EQ (toneAnalysis::spectrumDb (silence.data(), length)[100], -200.0f);
+
+    // Harmonics above half the rate land mirrored below it.
+    const std::pair<long long, int> folds[] = { { 100, 100 }, { 2048, 2048 }, { 3000, 1096 }, { 4095, 1 }, { 4101, 5 }, { 8192, 0 } };
+    for (const auto& [cyclesIn, bin] : folds)
+        EXPECT_EQ (toneAnalysis::foldedBin (cyclesIn, 4096), bin) << cyclesIn;
+}
+
+TEST (Datasheet, DistortionRisesWithThdAndKeepsToItsLevel)
+{
+    RenderOptions options; // the compressor stays idle: the distortion alone
+    options.thdPercent = 50.0f;
+    const auto d = measure (options).distortion;
+    ASSERT_EQ (d.curves.size(), 4u);
+    ASSERT_EQ (d.inputDb.size(), 67u);
+    EXPECT_LT (d.curves[0].thdPercent, 0.0f);
+    EXPECT_EQ (d.curves[0].thdPlusNoiseDb, d.curves[2].thdPlusNoiseDb) << "as set is THD 50 %";
+
+    const auto& off = d.curves[1].thdPlusNoiseDb;
+    const auto& half = d.curves[2].thdPlusNoiseDb;
+    const auto& full = d.curves[3].thdPlusNoiseDb;
+    for (size_t i = 0; i < d.inputDb.size(); ++i)
+    {
+        SCOPED_TRACE (d.inputDb[i]);
+        EXPECT_LT (off[i], -55.0f);
+        // The saturation follows the level, so its distortion is the same at any level.
+        EXPECT_NEAR (half[i], half.front(), 0.5f);
+        EXPECT_NEAR (full[i], full.front(), 0.5f);
+        EXPECT_GT (full[i], half[i] + 2.0f);
+        EXPECT_GT (half[i], off[i] + 20.0f);
+    }
+
+    // The spectrum of one level agrees with the level and THD+N measured apart from it.
+    const auto step = (size_t) (d.spectrumInputDb - d.inputDb.front());
+    ASSERT_EQ (d.harmonicsDb.size(), 10u);
+    double harmonicPower = 0.0;
+    for (size_t h = 1; h < d.harmonicsDb.size(); ++h)
+        harmonicPower += std::pow (10.0, (d.harmonicsDb[h] - d.harmonicsDb[0]) / 10.0);
+    EXPECT_NEAR (10.0 * std::log10 (harmonicPower), half[step], 0.5);
+    EXPECT_NEAR (d.binHz, 10.0, 1.0e-9);
+}
+
+TEST (Datasheet, TheSweepDistortsFullyAndOversamplingKeepsAliasesOutOfTheAudibleBand)
+{
+    for (const auto& options : { RenderOptions(), settings (false, -24.0f) })
+    {
+        const auto a = measure (options).aliasing;
+        ASSERT_GE (a.toneHz.size(), 50u);
+        EXPECT_NEAR (a.toneHz.front(), 1000.0f, 10.0f);
+        EXPECT_LE (a.toneHz.back(), 20000.0f);
+        EXPECT_GT (a.toneHz.back(), 19900.0f);
+        EXPECT_EQ (a.spectraDb.size(), a.toneHz.size());
+
+        for (size_t i = 0; i < a.toneHz.size(); ++i)
+        {
+            SCOPED_TRACE (a.toneHz[i]);
+            if (i > 0) { EXPECT_GT (a.toneHz[i], a.toneHz[i - 1]); }
+            // THD 100 % whatever the settings: a third harmonic about 15 dB down while it stays under half the rate.
+            if (a.toneHz[i] * 3.0f < 23000.0f) { EXPECT_GT (a.largestHarmonicDb[i], a.toneDb[i] - 20.0f); }
+            // Without the oversampling the fifth and seventh harmonics would fold back into the band some 30 to 40 dB down.
+            if (a.toneHz[i] <= 10000.0f && ! options.thresholdDb.has_value()) { EXPECT_LT (a.largestAudibleOtherDb[i], a.toneDb[i] - 50.0f); }
+            EXPECT_LE (a.largestAudibleOtherDb[i], a.largestOtherDb[i]);
+        }
+    }
 }

@@ -63,7 +63,7 @@ check "a quiet input is not reduced, not even at the start" bash -c "'$render' -
 
 # The datasheet: measured on generated signals, a PNG and its numbers as JSON beside it.
 check "datasheet renders" bash -c "'$render' --preset 'Vocal Compression' --threshold -18 --datasheet sheet.png > sheet.txt"
-check "datasheet is a 1600x1100 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' sheet.png)" "True 1600 1100"
+check "datasheet is a 1600x2240 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' sheet.png)" "True 1600 2240"
 check "datasheet JSON holds every figure" python3 -c '
 import json, sys
 d = json.load(open("sheet.json"))
@@ -74,11 +74,20 @@ assert [r["sampleRate"] for r in d["timeResponse"]] == [44100, 48000, 96000], "r
 for r in d["timeResponse"]:
     assert len(r["reductionSeconds"]) == len(r["reductionDb"]) > 0 and len(r["envelopeDb"]) == 1800, "traces"
     assert all(r[s][t] > 0 for s in ("attack", "release") for t in ("to63ms", "to90ms")), "times"
+t = d["distortion"]
+assert [c["thdPercent"] for c in t["curves"]] == [None, 0, 50, 100], "THD settings"
+assert all(len(c["thdPlusNoiseDb"]) == 67 for c in t["curves"]) and len(t["inputDb"]) == 67, "THD+N curves"
+assert len(t["spectrumDb"]) == 2401 and t["spectrumBinHz"] == 10 and len(t["harmonicsDb"]) == 10, "spectrum"
+a = d["aliasing"]
+n = len(a["toneHz"])
+assert n > 50 and all(len(a[k]) == n for k in ("toneDb", "largestHarmonicDb", "largestOtherDb", "largestOtherHz", "largestOtherTo20kHzDb", "spectraDb")), "sweep"
+assert all(len(s) == a["windowLength"] // 2 + 1 for s in a["spectraDb"]), "spectra"
 l = d["latencyAndNull"]
 assert l["bypassMaxDifference"] == 0 and l["neutralMaxDifferenceDb"] < 0, "nulls"
 assert "threshold -18.0 dB" in d["settings"], "settings"
 '
 check "datasheet report names the latency" grep -q "^latency .* measured" sheet.txt
+check "datasheet report names THD+N and aliasing" bash -c "grep -q '^THD+N .*THD 100 %: ' sheet.txt && grep -q '^aliasing .* under the tone' sheet.txt"
 grep "^measured in" sheet.txt
 
 # Presets: factory presets first, then the user's; explicit options win whatever their order.

@@ -1,5 +1,6 @@
 #include "Datasheet.h"
 #include "Renderer.h"
+#include "ToneAnalysis.h"
 
 #include "product/KT40AudioProcessor.h"
 
@@ -87,28 +88,45 @@ namespace
         return out;
     }
 
-    void measureStaticCurve (KT40AudioProcessor& processor, StaticCurveData& curve)
+    int staticSteps() { return (int) (highestDb - lowestDb) + 1; }
+    juce::int64 stepFrames() { return (juce::int64) (stepSeconds * staticRate); }
+    float stepInputDb (int step) { return lowestDb + (float) step; }
+
+    /** The 1 kHz sine stepped from the lowest to the highest level, run through; latency removed. */
+    std::vector<float> steppedSineOutput (KT40AudioProcessor& processor)
     {
-        const auto stepFrames = (juce::int64) (stepSeconds * staticRate);
-        const auto steps = (int) (highestDb - lowestDb) + 1;
-        const auto input = sine (staticRate, stepFrames * steps,
-                                 [=] (juce::int64 i) { return (double) lowestDb + (double) (i / stepFrames); });
-        const auto output = runThrough (processor, input, true);
+        const auto frames = stepFrames();
+        const auto input = sine (staticRate, frames * staticSteps(),
+                                 [=] (juce::int64 i) { return (double) stepInputDb ((int) (i / frames)); });
+        return runThrough (processor, input, true);
+    }
+
+    /** Where a step's settled part starts: its last 0.1 s (a whole number of cycles) before the next step acts. */
+    juce::int64 settledStart (int step)
+    {
+        return (step + 1) * stepFrames() - (juce::int64) (beforeNextStep * staticRate) - (juce::int64) (settledSeconds * staticRate);
+    }
+
+    constexpr int settledFrames = (int) (settledSeconds * staticRate);
+    constexpr int settledCycles = (int) (settledSeconds * toneHz);
+
+    void measureStaticCurve (KT40AudioProcessor& processor, const std::vector<float>& output, StaticCurveData& curve)
+    {
+        const auto steps = staticSteps();
         const auto computed = computedTransferDb (processor);
-        const auto settled = (juce::int64) (settledSeconds * staticRate);
 
         curve.sampleRate = staticRate;
         for (int s = 0; s < steps; ++s)
         {
             double sum = 0.0;
-            const auto end = (s + 1) * stepFrames - (juce::int64) (beforeNextStep * staticRate);
-            for (auto i = end - settled; i < end; ++i)
+            const auto start = settledStart (s);
+            for (auto i = start; i < start + settledFrames; ++i)
                 sum += (double) output[(size_t) i] * (double) output[(size_t) i];
 
-            const auto inDb = lowestDb + (float) s;
+            const auto inDb = stepInputDb (s);
             curve.inputDb.push_back (inDb);
             // As the peak of a sine with this RMS, on the same scale as the input.
-            curve.outputDb.push_back (toDb (std::sqrt (2.0 * sum / (double) settled)));
+            curve.outputDb.push_back (toDb (std::sqrt (2.0 * sum / (double) settledFrames)));
             curve.computedDb.push_back (computed (inDb));
         }
 
@@ -144,6 +162,136 @@ namespace
                && std::abs ((double) (curve.outputDb[end + 1] - curve.outputDb[end]) - slope) > 0.05 * std::max (slope, 0.01))
             ++end;
         curve.kneeEndDb = curve.inputDb[end];
+    }
+
+    constexpr float spectrumInputDb = -6.0f;
+    constexpr int harmonicCount = 10;
+
+    std::vector<float> thdPlusNoiseOfSteps (const std::vector<float>& output)
+    {
+        std::vector<float> values;
+        for (int s = 0; s < staticSteps(); ++s)
+            values.push_back (toneAnalysis::thdPlusNoiseDb (output.data() + settledStart (s), settledFrames, settledCycles));
+        return values;
+    }
+
+    bool measureDistortion (const RenderOptions& options, const std::vector<float>& givenOutput, DistortionData& d, juce::String& error)
+    {
+        for (int s = 0; s < staticSteps(); ++s)
+            d.inputDb.push_back (stepInputDb (s));
+        d.curves.push_back ({ -1.0f, thdPlusNoiseOfSteps (givenOutput) });
+
+        for (const auto thd : { 0.0f, 50.0f, 100.0f })
+        {
+            auto withThd = options;
+            withThd.thdPercent = thd;
+            auto processor = freshProcessor (withThd, staticRate, error);
+            if (processor == nullptr)
+                return false;
+            d.curves.push_back ({ thd, thdPlusNoiseOfSteps (steppedSineOutput (*processor)) });
+        }
+
+        const auto step = (int) (spectrumInputDb - lowestDb);
+        d.spectrumInputDb = spectrumInputDb;
+        d.binHz = staticRate / settledFrames;
+        d.spectrumDb = toneAnalysis::spectrumDb (givenOutput.data() + settledStart (step), settledFrames);
+        for (int h = 1; h <= harmonicCount; ++h)
+        {
+            const auto bin = (size_t) (h * settledCycles);
+            d.harmonicsDb.push_back (bin < d.spectrumDb.size() ? d.spectrumDb[bin] : -200.0f);
+        }
+        return true;
+    }
+
+    namespace sweep
+    {
+        constexpr double rate = 48000.0, settleSeconds = 0.15, lowestHz = 1000.0, highestHz = 20000.0, stepsPerOctave = 12.0, audibleHz = 20000.0;
+        constexpr float levelDb = -6.0f;
+        constexpr int window = 4096;
+    }
+
+    /** Tones on whole bins of the window, 1/12 octave apart from 1 kHz up to 20 kHz. */
+    std::vector<int> sweepBins()
+    {
+        using namespace sweep;
+        std::vector<int> bins;
+        const auto binHz = rate / window;
+        for (int j = 0;; ++j)
+        {
+            const auto hz = lowestHz * std::pow (2.0, j / stepsPerOctave);
+            const auto bin = std::min ((int) std::lround (hz / binHz), (int) (highestHz / binHz));
+            if (bins.empty() || bin > bins.back())
+                bins.push_back (bin);
+            if (hz >= highestHz)
+                return bins;
+        }
+    }
+
+    bool measureAliasing (const RenderOptions& options, AliasingData& a, juce::String& error)
+    {
+        using namespace sweep;
+        auto saturated = options;
+        saturated.thdPercent = 100.0f;
+        auto processor = freshProcessor (saturated, rate, error);
+        if (processor == nullptr)
+            return false;
+
+        a.sampleRate = rate;
+        a.levelDb = levelDb;
+        a.windowLength = window;
+
+        // One tone after another with a continuous phase; each settles before its window.
+        const auto bins = sweepBins();
+        const auto settle = (juce::int64) (settleSeconds * rate), stepLength = settle + window;
+        std::vector<float> input ((size_t) (stepLength * (juce::int64) bins.size()));
+        double phase = 0.0;
+        const auto peak = fromDb (levelDb);
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            input[i] = (float) (peak * std::sin (phase));
+            phase = std::fmod (phase + juce::MathConstants<double>::twoPi * bins[(size_t) ((juce::int64) i / stepLength)] / window,
+                               juce::MathConstants<double>::twoPi);
+        }
+        const auto output = runThrough (*processor, input, true);
+
+        for (size_t s = 0; s < bins.size(); ++s)
+        {
+            auto spectrum = toneAnalysis::spectrumDb (output.data() + (juce::int64) s * stepLength + settle, window);
+            const auto tone = bins[s];
+            std::vector<bool> harmonic (spectrum.size(), false);
+            harmonic[0] = true;
+            for (auto h = tone; h <= window / 2; h += tone)
+                harmonic[(size_t) h] = true;
+
+            auto largestHarmonic = -200.0f, largestOther = -200.0f, largestAudibleOther = -200.0f;
+            size_t otherBin = 0;
+            for (size_t b = 0; b < spectrum.size(); ++b)
+            {
+                if (b == (size_t) tone)
+                    continue;
+                if (harmonic[b])
+                    largestHarmonic = std::max (largestHarmonic, spectrum[b]);
+                else
+                {
+                    if (spectrum[b] > largestOther)
+                    {
+                        largestOther = spectrum[b];
+                        otherBin = b;
+                    }
+                    if ((double) b * rate / window <= audibleHz)
+                        largestAudibleOther = std::max (largestAudibleOther, spectrum[b]);
+                }
+            }
+
+            a.toneHz.push_back ((float) (tone * rate / window));
+            a.toneDb.push_back (spectrum[(size_t) tone]);
+            a.largestHarmonicDb.push_back (largestHarmonic);
+            a.largestOtherDb.push_back (largestOther);
+            a.largestOtherHz.push_back ((float) ((double) otherBin * rate / window));
+            a.largestAudibleOtherDb.push_back (largestAudibleOther);
+            a.spectraDb.push_back (std::move (spectrum));
+        }
+        return true;
     }
 
     /** When the published reduction, rising (attack) or falling (release) from `from`, first crosses
@@ -279,7 +427,10 @@ bool measureDatasheet (const RenderOptions& options, DatasheetData& data, juce::
         if (processor == nullptr)
             return false;
         data.settings = describeSettings (*processor);
-        measureStaticCurve (*processor, data.staticCurve);
+        const auto output = steppedSineOutput (*processor);
+        measureStaticCurve (*processor, output, data.staticCurve);
+        if (! measureDistortion (options, output, data.distortion, error))
+            return false;
     }
 
     for (auto rate : timeRates)
@@ -291,5 +442,5 @@ bool measureDatasheet (const RenderOptions& options, DatasheetData& data, juce::
         measureTimeResponse (*processor, rate, data.timeResponses.back());
     }
 
-    return measureLatencyAndNull (options, data.latency, error);
+    return measureAliasing (options, data.aliasing, error) && measureLatencyAndNull (options, data.latency, error);
 }

@@ -46,11 +46,49 @@ struct LatencyNullData
     double neutralMaxDifferenceDb = 0.0;
 };
 
+/** THD+N of the static curve's steps at one setting of the distortion. */
+struct DistortionCurve
+{
+    /** THD in percent; negative for the settings as given. */
+    float thdPercent = -1.0f;
+    /** Everything but the tone, relative to the whole output (dB), one value per input level. */
+    std::vector<float> thdPlusNoiseDb;
+};
+
+struct DistortionData
+{
+    std::vector<float> inputDb;
+    /** The settings as given, then with THD at 0, 50 and 100 %. */
+    std::vector<DistortionCurve> curves;
+    /** The output's spectrum at one input level with the settings as given: bins binHz apart from 0 Hz, dBFS. */
+    float spectrumInputDb = 0.0f;
+    double binHz = 0.0;
+    std::vector<float> spectrumDb;
+    /** The tone and its harmonics 2 to 10 (dBFS), the tone first. */
+    std::vector<float> harmonicsDb;
+};
+
+/** A stepped sine sweep with THD at 100 %, each tone analysed on its own. */
+struct AliasingData
+{
+    double sampleRate = 0.0;
+    float levelDb = 0.0f;
+    /** Samples per analysed window; spectra have bins sampleRate / windowLength apart from 0 Hz. */
+    int windowLength = 0;
+    /** Per tone: its frequency, its output level, its largest harmonic below half the rate (-200 when none)
+        and the largest component that is neither the tone, a harmonic nor DC, with its frequency, and the
+        largest such one up to 20 kHz; dBFS. */
+    std::vector<float> toneHz, toneDb, largestHarmonicDb, largestOtherDb, largestOtherHz, largestAudibleOtherDb;
+    std::vector<std::vector<float>> spectraDb;
+};
+
 struct DatasheetData
 {
     juce::String settings;
     StaticCurveData staticCurve;
     std::vector<TimeResponseData> timeResponses;
+    DistortionData distortion;
+    AliasingData aliasing;
     LatencyNullData latency;
 };
 

@@ -1,4 +1,5 @@
 #include "DatasheetPlot.h"
+#include "DatasheetPlotParts.h"
 #include "PlotStyle.h"
 
 #include <cmath>
@@ -13,11 +14,6 @@ namespace
     juce::String ms (float value)
     {
         return value >= 0.0f ? juce::String (value, value < 10.0f ? 2 : 1) + " ms" : juce::String ("-");
-    }
-
-    float mapX (float value, float left, float right, juce::Rectangle<float> area)
-    {
-        return juce::jmap (juce::jlimit (left, right, value), left, right, area.getX(), area.getRight());
     }
 
     void drawStaticCurve (juce::Graphics& g, const StaticCurveData& c, juce::Rectangle<float> area)
@@ -57,7 +53,7 @@ namespace
         g.setColour (text);
         g.setFont (font (15.0f));
         const auto summary = c.reduces ? "measured ratio " + juce::String (c.ratio, 1) + ":1 (slope from 4 dB above the knee's start)\n"
-                                             + "measured knee: input " + juce::String (c.kneeStartDb, 0) + " to " + juce::String (c.kneeEndDb, 0)
+                                             + "measured knee: input " + juce::String (juce::roundToInt (c.kneeStartDb)) + " to " + juce::String (juce::roundToInt (c.kneeEndDb))
                                              + " dBFS (from 0.1 dB of reduction to the settled slope)\n"
                                        : juce::String ("no gain reduction up to +6 dBFS\n");
         g.drawMultiLineText (summary + "each step 0.5 s, output RMS of its last 0.1 s (less 20 ms) as a sine's peak",
@@ -131,8 +127,10 @@ namespace
                         + juce::String (blockSize) + " samples.",
                     juce::Rectangle<float> (area.getX(), row, area.getWidth(), 18.0f), juce::Justification::centredLeft);
         row += 20.0f;
-        g.drawText ("Attack and release: time from the step in the input until the gain reduction has made 63 % and 90 % of its change"
-                        " (- where it changes less than 0.5 dB).",
+        g.drawText ("Attack and release: time from the step in the input until the gain reduction has made 63 % and 90 % of its change",
+                    juce::Rectangle<float> (area.getX(), row, area.getWidth(), 18.0f), juce::Justification::centredLeft);
+        row += 20.0f;
+        g.drawText ("(- where it changes less than 0.5 dB).",
                     juce::Rectangle<float> (area.getX(), row, area.getWidth(), 18.0f), juce::Justification::centredLeft);
         row += 26.0f;
         const float columns[] { 0.0f, 120.0f, 250.0f, 380.0f, 510.0f };
@@ -179,7 +177,7 @@ namespace
 
 juce::Image drawDatasheet (const DatasheetData& data, const juce::String& title)
 {
-    juce::Image image (juce::Image::RGB, 1600, 1100, true);
+    juce::Image image (juce::Image::RGB, datasheetWidth, datasheetHeight, true);
     juce::Graphics g (image);
     g.fillAll (background);
 
@@ -194,7 +192,9 @@ juce::Image drawDatasheet (const DatasheetData& data, const juce::String& title)
 
     drawStaticCurve (g, data.staticCurve, { 90.0f, 130.0f, 500.0f, 500.0f });
     drawTimeResponse (g, data.timeResponses, { 720.0f, 130.0f, 840.0f, 640.0f });
-    drawLatencyAndNull (g, data.latency, { 40.0f, 930.0f, 1520.0f, 110.0f });
+    drawDistortion (g, data.distortion, { 90.0f, 990.0f, 500.0f, 380.0f }, { 720.0f, 990.0f, 840.0f, 380.0f });
+    drawAliasing (g, data.aliasing, { 90.0f, 1530.0f, 500.0f, 380.0f }, { 720.0f, 1530.0f, 840.0f, 380.0f });
+    drawLatencyAndNull (g, data.latency, { 40.0f, 2110.0f, 1520.0f, 100.0f });
     return image;
 }
 

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+constexpr int datasheetWidth = 1600, datasheetHeight = 2240;
+
 /** One sheet of the measured figures, headed by the title and the settings. */
 juce::Image drawDatasheet (const DatasheetData&, const juce::String& title);
 

@@ -13,6 +13,11 @@ namespace plotStyle
         return juce::jmap (clamped, top, bottom, area.getY(), area.getBottom());
     }
 
+    float mapX (float value, float left, float right, juce::Rectangle<float> area)
+    {
+        return juce::jmap (juce::jlimit (left, right, value), left, right, area.getX(), area.getRight());
+    }
+
     void drawFrame (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption)
     {
         g.setColour (panel);
@@ -37,7 +42,19 @@ namespace plotStyle
         }
     }
 
-    void drawLegend (juce::Graphics& g, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, const char*>> entries)
+    void drawXTicks (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<std::pair<float, juce::String>>& ticks)
+    {
+        g.setFont (font (13.0f));
+        for (const auto& [x, label] : ticks)
+        {
+            g.setColour (grid);
+            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+            g.setColour (dim);
+            g.drawText (label, juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f), juce::Justification::centred);
+        }
+    }
+
+    void drawLegend (juce::Graphics& g, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, juce::String>> entries)
     {
         g.setFont (font (14.0f));
         for (const auto& [colour, label] : entries)

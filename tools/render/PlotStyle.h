@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 /** The look the renderer's pictures share: colours, fonts, frames, grids and legends. */
 namespace plotStyle
@@ -17,6 +18,9 @@ namespace plotStyle
     /** y of a value between top and bottom (clamped to them) in the area. */
     float mapY (float db, float top, float bottom, juce::Rectangle<float> area);
 
+    /** x of a value between left and right (clamped to them) in the area. */
+    float mapX (float value, float left, float right, juce::Rectangle<float> area);
+
     /** A panel with its caption above it. */
     void drawFrame (juce::Graphics&, juce::Rectangle<float> area, const juce::String& caption);
 
@@ -26,6 +30,9 @@ namespace plotStyle
     /** Vertical lines and labels in seconds from 0 to seconds across the area, a round step apart. */
     void drawTimeAxis (juce::Graphics&, juce::Rectangle<float> area, double seconds);
 
+    /** Vertical lines at the x positions given, each labelled under the area. */
+    void drawXTicks (juce::Graphics&, juce::Rectangle<float> area, const std::vector<std::pair<float, juce::String>>& ticks);
+
     /** Colour swatches with their labels in a row from at. */
-    void drawLegend (juce::Graphics&, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, const char*>> entries);
+    void drawLegend (juce::Graphics&, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, juce::String>> entries);
 }

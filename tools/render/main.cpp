@@ -15,6 +15,7 @@
 #include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
 
+#include <algorithm>
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -113,6 +114,21 @@ namespace
         for (const auto& r : data.timeResponses)
             std::printf ("%-6.1f kHz     attack %s, release %s (63 / 90 %%)\n", r.sampleRate / 1000.0,
                          times (r.attack).toRawUTF8(), times (r.release).toRawUTF8());
+        for (const auto& curve : data.distortion.curves)
+        {
+            const auto& v = curve.thdPlusNoiseDb;
+            const auto label = curve.thdPercent < 0.0f ? juce::String ("as set") : "THD " + juce::String (juce::roundToInt (curve.thdPercent)) + " %";
+            std::printf ("THD+N          %s: %.1f to %.1f dB from -60 to +6 dBFS\n", label.toRawUTF8(),
+                         (double) *std::min_element (v.begin(), v.end()), (double) *std::max_element (v.begin(), v.end()));
+        }
+        const auto& a = data.aliasing;
+        if (! a.toneHz.empty())
+        {
+            auto closest = -200.0f;
+            for (size_t i = 0; i < a.toneHz.size(); ++i)
+                closest = std::max (closest, a.largestAudibleOtherDb[i] - a.toneDb[i]);
+            std::printf ("aliasing       the closest other component to 20 kHz %.1f dB under the tone (THD 100 %%)\n", (double) -closest);
+        }
         std::printf ("latency        %d samples measured, %d reported\n", data.latency.measuredSamples, data.latency.reportedSamples);
         std::printf ("bypass null    %g\n", data.latency.bypassMaxDifference);
         std::printf ("measured in    %.1f s\n", (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);

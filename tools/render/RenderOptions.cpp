@@ -63,8 +63,10 @@ juce::String renderUsage()
            "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
            "  --datasheet FILE.png measure the settings on generated signals instead of\n"
            "                       rendering: static curve, attack and release at 44.1,\n"
-           "                       48 and 96 kHz, latency and null; the numbers go to\n"
-           "                       FILE.json beside the picture\n"
+           "                       48 and 96 kHz, THD+N against level and a spectrum,\n"
+           "                       aliasing of a 1 to 20 kHz sweep with THD 100 %,\n"
+           "                       latency and null; the numbers go to FILE.json\n"
+           "                       beside the picture\n"
            "  --accept-cut-off     render an input that stops before its announced end\n"
            "                       (a cut-off download) as far as it goes\n"
            "  --help               show this text\n";

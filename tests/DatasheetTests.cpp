@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -249,4 +250,18 @@ TEST (Datasheet, TheSweepDistortsFullyAndOversamplingKeepsAliasesOutOfTheAudible
             EXPECT_LE (a.largestAudibleOtherDb[i], a.largestOtherDb[i]);
         }
     }
+}
+
+TEST (Datasheet, JsonKeepsSmallDifferencesAndWritesRoundedNumbersShort)
+{
+    DatasheetData data;
+    data.staticCurve.outputDb = { -9.511f, 0.25f, -0.0004f };
+    data.latency.bypassMaxDifference = 1.0e-7; // a near miss must not read as an exact null
+    data.latency.neutralMaxDifferenceDb = -std::numeric_limits<double>::infinity();
+    const auto text = datasheetJson (data);
+
+    EXPECT_TRUE (text.contains ("[-9.511, 0.25, 0]")) << text;
+    const auto parsed = juce::JSON::parse (text);
+    EXPECT_DOUBLE_EQ ((double) parsed["latencyAndNull"]["bypassMaxDifference"], 1.0e-7);
+    EXPECT_TRUE (parsed["latencyAndNull"]["neutralMaxDifferenceDb"].isVoid());
 }

@@ -26,7 +26,7 @@ namespace
     {
         const auto units = std::llround (v * 1000.0);
         const auto magnitude = units < 0 ? -units : units;
-        juce::String s (units < 0 ? "-" : "");
+        juce::String s (units < 0 ? "-" : ""); // never "-0"
         s << juce::String (magnitude / 1000);
         if (auto fraction = magnitude % 1000; fraction != 0)
         {
@@ -69,16 +69,21 @@ namespace
             }
             out << juce::String::repeatedString (" ", indent) << "}";
         }
-        else if (auto* list = v.getArray(); list != nullptr && ! holdsOnlyScalars (*list))
+        else if (auto* list = v.getArray())
         {
-            out << "[\n";
+            const auto oneLine = holdsOnlyScalars (*list);
+            out << (oneLine ? "[" : "[\n");
             for (int i = 0; i < list->size(); ++i)
             {
-                out << pad;
+                if (! oneLine)
+                    out << pad;
                 write (out, list->getReference (i), indent + 2);
-                out << (i + 1 < list->size() ? ",\n" : "\n");
+                if (i + 1 < list->size())
+                    out << (oneLine ? ", " : ",\n");
+                else if (! oneLine)
+                    out << "\n";
             }
-            out << juce::String::repeatedString (" ", indent) << "]";
+            out << (oneLine ? "" : juce::String::repeatedString (" ", indent)) << "]";
         }
         else if (v.isDouble() && std::isfinite ((double) v) && isThousandths ((double) v))
         {

@@ -148,6 +148,18 @@ namespace
             for (int c = 0; c < 5; ++c)
                 g.drawText (cells[c], juce::Rectangle<float> (area.getX() + columns[c], row, 125.0f, 18.0f), juce::Justification::centredLeft);
         }
+
+        // How much faster the release runs at the higher rates, against the first.
+        if (responses.size() > 1 && responses.front().release.to63Ms > 0.0f)
+        {
+            juce::String line ("release (63 %) against its time at " + juce::String (responses.front().sampleRate / 1000.0, 1) + " kHz:");
+            for (size_t r = 1; r < responses.size(); ++r)
+                if (responses[r].release.to63Ms > 0.0f)
+                    line << (r > 1 ? "," : "") << " " << juce::String (responses[r].release.to63Ms / responses.front().release.to63Ms, 2)
+                         << " at " << juce::String (responses[r].sampleRate / 1000.0, 1) << " kHz";
+            g.setColour (dim);
+            g.drawText (line, juce::Rectangle<float> (area.getX(), row + 26.0f, area.getWidth(), 18.0f), juce::Justification::centredLeft);
+        }
     }
 
     void drawLatencyAndNull (juce::Graphics& g, const LatencyNullData& l, juce::Rectangle<float> area)

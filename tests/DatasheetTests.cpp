@@ -187,11 +187,6 @@ TEST (ToneAnalysis, SeparatesTheToneFromWhatWasAdded)
     const std::vector<float> silence (length, 0.0f);
     EXPECT_EQ (toneAnalysis::thdPlusNoiseDb (silence.data(), length, cycles), -200.0f);
     EXPECT_EQ (toneAnalysis::spectrumDb (silence.data(), length)[100], -200.0f);
-
-    // Harmonics above half the rate land mirrored below it.
-    const std::pair<long long, int> folds[] = { { 100, 100 }, { 2048, 2048 }, { 3000, 1096 }, { 4095, 1 }, { 4101, 5 }, { 8192, 0 } };
-    for (const auto& [cyclesIn, bin] : folds)
-        EXPECT_EQ (toneAnalysis::foldedBin (cyclesIn, 4096), bin) << cyclesIn;
 }
 
 TEST (Datasheet, DistortionRisesWithThdAndKeepsToItsLevel)

@@ -167,7 +167,7 @@ juce::String datasheetJson (const DatasheetData& data)
     aliasing->setProperty ("largestOtherTo20kHzDb", numbers (a.largestAudibleOtherDb));
     juce::Array<juce::var> spectra;
     for (const auto& spectrum : a.spectraDb)
-        spectra.add (numbers (spectrum, 10.0)); // a tenth of a dB: plenty for a picture, a third of the size
+        spectra.add (numbers (spectrum, 10.0)); // a tenth of a dB is plenty here and keeps the file short
     aliasing->setProperty ("spectraDb", spectra);
     root->setProperty ("aliasing", aliasing);
 

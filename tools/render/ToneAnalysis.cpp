@@ -79,10 +79,4 @@ namespace toneAnalysis
         }
         return bins;
     }
-
-    int foldedBin (long long cycles, int length)
-    {
-        const auto wrapped = (int) (cycles % length);
-        return wrapped <= length / 2 ? wrapped : length - wrapped;
-    }
 }

@@ -16,7 +16,4 @@ namespace toneAnalysis
     /** Amplitude of each DFT bin 0 .. length / 2, as the peak of a sine in dBFS (-200 for none).
         Bin k holds k cycles per window. */
     std::vector<float> spectrumDb (const float* samples, int length);
-
-    /** The bin a frequency of `cycles` per window lands on once sampled (folded about half the rate). */
-    int foldedBin (long long cycles, int length);
 }

@@ -15,9 +15,9 @@
 #include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
 
-#include <algorithm>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 

@@ -419,6 +419,15 @@ namespace
     }
 }
 
+size_t closestToTheTone (const AliasingData& a, const std::vector<float>& components)
+{
+    size_t closest = 0;
+    for (size_t i = 1; i < components.size() && i < a.toneDb.size(); ++i)
+        if (components[i] - a.toneDb[i] > components[closest] - a.toneDb[closest])
+            closest = i;
+    return closest;
+}
+
 bool measureDatasheet (const RenderOptions& options, DatasheetData& data, juce::String& error)
 {
     data = {};

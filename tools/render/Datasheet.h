@@ -82,6 +82,9 @@ struct AliasingData
     std::vector<std::vector<float>> spectraDb;
 };
 
+/** The tone whose component (one of the per-tone lists above) comes closest to it; 0 when there are none. */
+size_t closestToTheTone (const AliasingData&, const std::vector<float>& components);
+
 struct DatasheetData
 {
     juce::String settings;

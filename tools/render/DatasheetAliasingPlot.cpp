@@ -17,13 +17,10 @@ namespace
 
     void drawToneAxis (juce::Graphics& g, juce::Rectangle<float> area)
     {
-        std::vector<std::pair<float, juce::String>> ticks;
+        Ticks ticks;
         for (auto hz : { 1000, 2000, 5000, 10000, 20000 })
             ticks.emplace_back (mapLogHz ((float) hz, area), juce::String (hz / 1000) + " k");
-        drawXTicks (g, area, ticks);
-        g.setColour (dim);
-        g.setFont (font (13.0f));
-        g.drawText ("tone frequency (Hz)", area.withY (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+        drawXAxis (g, area, ticks, "tone frequency (Hz)");
     }
 
     juce::Colour levelColour (float db)
@@ -71,21 +68,13 @@ namespace
         drawLegend (g, { area.getX() + 10.0f, area.getBottom() - 26.0f },
                     { { text, "tone" }, { thresholdColour, "harmonic" }, { reductionColour, "other to 20 kHz" }, { allOther, "other, all" } });
 
-        auto worstOf = [&a] (const std::vector<float>& other)
-        {
-            size_t worst = 0;
-            for (size_t i = 1; i < other.size(); ++i)
-                if (other[i] - a.toneDb[i] > other[worst] - a.toneDb[worst])
-                    worst = i;
-            return worst;
-        };
         juce::String note ("tones at " + juce::String (juce::roundToInt (a.levelDb)) + " dBFS, 1/12 octave apart, " + juce::String (a.sampleRate / 1000.0, 1)
                            + " kHz; " + juce::String (a.windowLength) + " samples of each, after 0.15 s\n"
                            + "other: all but DC, the tone and its harmonics below " + juce::String (a.sampleRate / 2000.0, 1)
                            + " kHz (aliases and the rest)");
         if (! a.toneHz.empty())
         {
-            const auto audible = worstOf (a.largestAudibleOtherDb), all = worstOf (a.largestOtherDb);
+            const auto audible = closestToTheTone (a, a.largestAudibleOtherDb), all = closestToTheTone (a, a.largestOtherDb);
             note << "\nclosest other to 20 kHz: " << juce::String (a.toneDb[audible] - a.largestAudibleOtherDb[audible], 1)
                  << " dB under the tone (the tone at " << juce::String (juce::roundToInt (a.toneHz[audible])) << " Hz)"
                  << "\nclosest in all: " << juce::String (a.toneDb[all] - a.largestOtherDb[all], 1) << " dB under the tone at "

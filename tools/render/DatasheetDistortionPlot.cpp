@@ -15,13 +15,7 @@ namespace
     {
         drawFrame (g, area, "THD+N against input level (dB)");
         drawDbGrid (g, area, thdTop, thdBottom, 10.0f, true);
-        std::vector<std::pair<float, juce::String>> ticks;
-        for (auto db = levelRight; db >= levelLeft; db -= 12.0f)
-            ticks.emplace_back (mapX (db, levelLeft, levelRight, area), (db > 0 ? "+" : "") + juce::String ((int) db));
-        drawXTicks (g, area, ticks);
-        g.setColour (dim);
-        g.setFont (font (13.0f));
-        g.drawText ("input (dBFS, 1 kHz sine peak)", area.withY (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+        drawXAxis (g, area, dbTicks (area, levelLeft, levelRight, 12.0f), "input (dBFS, 1 kHz sine peak)");
 
         g.saveState();
         g.reduceClipRegion (area.toNearestInt());
@@ -55,13 +49,10 @@ namespace
         const auto topHz = (float) (d.binHz * (double) (d.spectrumDb.size() - 1));
         drawFrame (g, area, "Spectrum of the output, 1 kHz at " + signedDb (d.spectrumInputDb) + " dBFS in, as set (dBFS)");
         drawDbGrid (g, area, spectrumTop, spectrumBottom, 20.0f, true);
-        std::vector<std::pair<float, juce::String>> ticks;
+        Ticks ticks;
         for (auto khz = 0; (float) khz * 1000.0f <= topHz + 1.0f; khz += 2)
             ticks.emplace_back (mapX ((float) khz * 1000.0f, 0.0f, topHz, area), juce::String (khz) + (khz == 0 ? "" : " k"));
-        drawXTicks (g, area, ticks);
-        g.setColour (dim);
-        g.setFont (font (13.0f));
-        g.drawText ("frequency (Hz)", area.withY (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+        drawXAxis (g, area, ticks, "frequency (Hz)");
 
         g.saveState();
         g.reduceClipRegion (area.toNearestInt());

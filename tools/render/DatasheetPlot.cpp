@@ -20,17 +20,7 @@ namespace
     {
         drawFrame (g, area, "Static curve (output dBFS)");
         drawDbGrid (g, area, curveTop, curveBottom, 6.0f, true);
-        g.setFont (font (13.0f));
-        for (auto db = curveTop; db >= curveBottom; db -= 12.0f)
-        {
-            const auto x = mapX (db, curveBottom, curveTop, area);
-            g.setColour (grid);
-            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
-            g.setColour (dim);
-            g.drawText ((db > 0 ? "+" : "") + juce::String ((int) db), juce::Rectangle<float> (x - 20.0f, area.getBottom() + 4.0f, 40.0f, 16.0f), juce::Justification::centred);
-        }
-        g.setColour (dim);
-        g.drawText ("input (dBFS, 1 kHz sine peak)", area.withY (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+        drawXAxis (g, area, dbTicks (area, curveBottom, curveTop, 12.0f), "input (dBFS, 1 kHz sine peak)");
 
         g.saveState();
         g.reduceClipRegion (area.toNearestInt());

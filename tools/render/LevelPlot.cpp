@@ -92,17 +92,7 @@ juce::Image drawLevelPlot (const LevelTrace& trace, const PlotSettings& settings
     const juce::Rectangle<float> curve (1130.0f, 130.0f, 420.0f, 420.0f);
     drawFrame (g, curve, "Static transfer curve (output dBFS)");
     drawDbGrid (g, curve, levelTop, levelBottom, 6.0f, true);
-    g.setFont (font (13.0f));
-    for (auto db = levelTop; db >= levelBottom; db -= 12.0f)
-    {
-        const auto x = juce::jmap (db, levelBottom, levelTop, curve.getX(), curve.getRight());
-        g.setColour (grid);
-        g.drawVerticalLine ((int) x, curve.getY(), curve.getBottom());
-        g.setColour (dim);
-        g.drawText ((db > 0 ? "+" : "") + juce::String ((int) db), juce::Rectangle<float> (x - 20.0f, curve.getBottom() + 4.0f, 40.0f, 16.0f), juce::Justification::centred);
-    }
-    g.setColour (dim);
-    g.drawText ("input (dBFS)", curve.withY (curve.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
+    drawXAxis (g, curve, dbTicks (curve, levelBottom, levelTop, 12.0f), "input (dBFS)");
 
     g.saveState();
     g.reduceClipRegion (curve.toNearestInt());

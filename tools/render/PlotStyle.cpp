@@ -42,7 +42,15 @@ namespace plotStyle
         }
     }
 
-    void drawXTicks (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<std::pair<float, juce::String>>& ticks)
+    Ticks dbTicks (juce::Rectangle<float> area, float left, float right, float step)
+    {
+        Ticks ticks;
+        for (auto db = right; db >= left; db -= step)
+            ticks.emplace_back (mapX (db, left, right, area), (db > 0 ? "+" : "") + juce::String ((int) db));
+        return ticks;
+    }
+
+    void drawXAxis (juce::Graphics& g, juce::Rectangle<float> area, const Ticks& ticks, const juce::String& caption)
     {
         g.setFont (font (13.0f));
         for (const auto& [x, label] : ticks)
@@ -52,6 +60,7 @@ namespace plotStyle
             g.setColour (dim);
             g.drawText (label, juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f), juce::Justification::centred);
         }
+        g.drawText (caption, area.withY (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
     }
 
     void drawLegend (juce::Graphics& g, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, juce::String>> entries)

@@ -30,8 +30,14 @@ namespace plotStyle
     /** Vertical lines and labels in seconds from 0 to seconds across the area, a round step apart. */
     void drawTimeAxis (juce::Graphics&, juce::Rectangle<float> area, double seconds);
 
-    /** Vertical lines at the x positions given, each labelled under the area. */
-    void drawXTicks (juce::Graphics&, juce::Rectangle<float> area, const std::vector<std::pair<float, juce::String>>& ticks);
+    /** Positions across the area with their labels. */
+    using Ticks = std::vector<std::pair<float, juce::String>>;
+
+    /** Whole dB from right down to left, step apart, labelled with their sign ("+6", "0", "-54"). */
+    Ticks dbTicks (juce::Rectangle<float> area, float left, float right, float step);
+
+    /** Vertical lines at the ticks, each labelled under the area, and the axis caption under them. */
+    void drawXAxis (juce::Graphics&, juce::Rectangle<float> area, const Ticks& ticks, const juce::String& caption);
 
     /** Colour swatches with their labels in a row from at. */
     void drawLegend (juce::Graphics&, juce::Point<float> at, std::initializer_list<std::pair<juce::Colour, juce::String>> entries);

@@ -124,10 +124,9 @@ namespace
         const auto& a = data.aliasing;
         if (! a.toneHz.empty())
         {
-            auto closest = -200.0f;
-            for (size_t i = 0; i < a.toneHz.size(); ++i)
-                closest = std::max (closest, a.largestAudibleOtherDb[i] - a.toneDb[i]);
-            std::printf ("aliasing       the closest other component to 20 kHz %.1f dB under the tone (THD 100 %%)\n", (double) -closest);
+            const auto closest = closestToTheTone (a, a.largestAudibleOtherDb);
+            std::printf ("aliasing       the closest other component to 20 kHz %.1f dB under the tone (THD 100 %%)\n",
+                         (double) (a.toneDb[closest] - a.largestAudibleOtherDb[closest]));
         }
         std::printf ("latency        %d samples measured, %d reported\n", data.latency.measuredSamples, data.latency.reportedSamples);
         std::printf ("bypass null    %g\n", data.latency.bypassMaxDifference);

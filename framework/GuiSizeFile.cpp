@@ -4,8 +4,29 @@
 #include "StateText.h"
 #include "UserFolders.h"
 
+#include <cmath>
+
 namespace quillon
 {
+
+namespace
+{
+    // What the editor's corner allows: a third of the base size up to the
+    // base size. A stored size beyond it (a damaged or hostile session or
+    // file) would ask for a window, and its pixels, of any size.
+    EditorSize withinLimits (EditorSize size, int baseWidth, int baseHeight)
+    {
+        const auto width = juce::jlimit (baseWidth / 3, baseWidth, size.width);
+        const auto height = juce::jlimit (baseHeight / 3, baseHeight, size.height);
+
+        if (width != size.width)
+            size.scale = (double) width / baseWidth;
+
+        size.width = width;
+        size.height = height;
+        return size;
+    }
+}
 
 void GuiSizeFile::writeScale (const juce::File& productFolder, double scale)
 {
@@ -32,7 +53,7 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
         size.width = hostWidth;
         size.height = hostHeight;
         size.scale = (double) hostWidth / baseWidth;
-        return size;
+        return withinLimits (size, baseWidth, baseHeight);
     }
 
     const auto xml = parseStateDocumentFile (in (productFolder), maxSettingsFileBytes).xml;
@@ -48,6 +69,9 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
     if (scaleMode)
     {
         size.scale = StateText::doubleAttribute (*xml, "scale", currentScale);
+        if (! std::isfinite (size.scale))
+            size.scale = currentScale;
+        size.scale = juce::jlimit (1.0 / 3.0, 1.0, size.scale);
         size.width = (int) (baseWidth * size.scale);
         size.height = (int) (baseHeight * size.scale);
     }
@@ -58,7 +82,7 @@ EditorSize GuiSizeFile::initialSize (const juce::File& productFolder, int hostWi
         size.scale = (double) size.width / baseWidth;
     }
 
-    return size;
+    return withinLimits (size, baseWidth, baseHeight);
 }
 
 } // namespace quillon

@@ -28,7 +28,8 @@ struct GuiSizeFile
     /**
         The opening size for an editor of base size baseWidth x baseHeight:
         the host state's size when it has one (hostWidth >= 1), else the file's,
-        else half the base size at scale 0.5.
+        else half the base size at scale 0.5; whichever it is, held within
+        the editor's limits (a third of the base size up to the base size).
     */
     static EditorSize initialSize (const juce::File& productFolder, int hostWidth, int hostHeight,
                                    int baseWidth, int baseHeight, bool scaleMode, double currentScale);

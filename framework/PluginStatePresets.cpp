@@ -1,6 +1,7 @@
 #include "PluginState.h"
 #include "RegularFile.h"
 #include "StateDocumentParser.h"
+#include "UserFolders.h"
 #include "ZezAudioProcessor.h"
 
 namespace quillon
@@ -30,7 +31,9 @@ namespace
 
 void PluginState::setPresetsFolder (const juce::File& folder, const juce::String& extension)
 {
-    folder.createDirectory();
+    if (! UserFolders::foldersStayAsTheyAre())
+        folder.createDirectory();
+
     presetExtension = extension;
     presetsFolder = folder;
     refreshPresetList();

@@ -1,5 +1,5 @@
 #include "StateDocumentParser.h"
-#include "DocumentDepth.h"
+#include "DocumentShape.h"
 #include "RegularFile.h"
 
 namespace quillon
@@ -110,10 +110,16 @@ ParsedDocument parseStateDocument (const juce::String& text)
     if (result.error = checkReferences (text); result.error.isNotEmpty())
         return result;
 
-    if (nestsDeeperThan (text, maxDocumentDepth))
+    switch (shapeOf (text, maxDocumentDepth, maxDocumentAttributes))
     {
-        result.error = "nested too deeply";
-        return result;
+        case DocumentShape::tooDeep:
+            result.error = "nested too deeply";
+            return result;
+        case DocumentShape::tooManyAttributes:
+            result.error = "too many attributes";
+            return result;
+        case DocumentShape::fits:
+            break;
     }
 
     // Parsing from text gives the parser no input source, so an external entity reads as nothing.

@@ -8,6 +8,10 @@ namespace quillon
 /** Ours nest two levels deep; this leaves room for any section to come. */
 constexpr int maxDocumentDepth = 32;
 
+/** Ours hold a few dozen; the largest sections an instrument may add, a few
+    thousand. Far more would take JUCE's parser minutes (see shapeOf). */
+constexpr int maxDocumentAttributes = 10000;
+
 struct ParsedDocument
 {
     std::unique_ptr<juce::XmlElement> xml;
@@ -29,7 +33,9 @@ struct ParsedDocument
     - so are a DTD and any entity but the five predefined ones and character
       references: JUCE expands the others into elements, or recursively;
     - so is a document nested deeper than maxDocumentDepth, before JUCE's
-      parser, which recurses once per level, runs out of stack.
+      parser, which recurses once per level, runs out of stack;
+    - so is one with more than maxDocumentAttributes attributes, which JUCE
+      would read in time growing with the square of their count.
 */
 ParsedDocument parseStateDocument (const juce::String& text);
 

@@ -1,5 +1,7 @@
 #include "UserFolders.h"
 
+#include <atomic>
+
 namespace quillon
 {
 
@@ -10,6 +12,8 @@ namespace
         static juce::File root;
         return root;
     }
+
+    std::atomic<bool> readOnly { false };
 }
 
 juce::File UserFolders::getRoot()
@@ -22,6 +26,16 @@ juce::File UserFolders::getRoot()
 void UserFolders::setRoot (const juce::File& root)
 {
     rootOverride() = root;
+}
+
+void UserFolders::setFoldersStayAsTheyAre (bool stay)
+{
+    readOnly = stay;
+}
+
+bool UserFolders::foldersStayAsTheyAre()
+{
+    return readOnly;
 }
 
 bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file)

@@ -20,6 +20,11 @@ struct UserFolders
     static void setRoot (const juce::File&);
 
     static juce::File getMakerFolder() { return getRoot().getChildFile ("Quillon Audio"); }
+
+    /** For tools that only read the per-user files (the renderer): folders
+        that are missing stay missing instead of being made for the user. */
+    static void setFoldersStayAsTheyAre (bool);
+    static bool foldersStayAsTheyAre();
 };
 
 /** Writes the element as a text file in JUCE's default format (CR LF, 60-character wrap). */

@@ -2,6 +2,7 @@
 #include "KT40AudioProcessorEditor.h"
 #include "KT40FactoryPresets.h"
 #include "ParameterIds.h"
+#include "dsp/Finite.h"
 #include "dsp/PortableMath.h"
 #include "ui/BoostLookAndFeel.h"
 
@@ -166,6 +167,10 @@ void KT40AudioProcessor::processDelayed (juce::AudioBuffer<float>& buffer) noexc
 
 void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int numSamples) noexcept
 {
+    // NaN, infinity and absurd levels (a damaged file, a broken upstream plug-in)
+    // become silence here rather than ringing through the filters and the detector.
+    silenceInsaneSamples (io, numChannels, numSamples);
+
     if (saturationEnabled)
     {
         hostHighPass.process (io, numChannels, numSamples);

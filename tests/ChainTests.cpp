@@ -344,6 +344,36 @@ TEST (Chain, ReportedLatencyIsTheRealDelayAtEveryRate)
     }
 }
 
+// A sample no signal can hold (NaN, infinity, or beyond +120 dBFS) is taken
+// as silence: the rest is processed exactly as if it had been 0, so one such
+// sample cannot ring through the filters or hold the gain down for seconds.
+TEST (Chain, InsaneSamplesAreTakenAsSilence)
+{
+    const auto clean = noise (48000, 0.3f, 2, 5);
+    const float insane[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+                             1.0e30f, -1.0e10f, 2.0e6f };
+
+    for (const auto thd : { 0.0f, 0.6f })
+    {
+        for (const auto bad : insane)
+        {
+            Harness reference, h;
+            for (auto* x : { &reference, &h })
+            {
+                x->set ("distort", thd);
+                x->set ("thresh", 0.5f);
+            }
+
+            auto in = clean, silenced = clean;
+            in.setSample (0, 700, bad);
+            silenced.setSample (0, 700, 0.0f);
+
+            EXPECT_TRUE (bitIdentical (h.process (in, 512), reference.process (silenced, 512)))
+                << "thd " << thd << ", sample " << bad;
+        }
+    }
+}
+
 TEST (Chain, RecoversWithinABlockAfterNonFiniteInput)
 {
     const auto clean = noise (512 * 8, 0.3f, 2, 4);

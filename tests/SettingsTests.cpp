@@ -80,6 +80,16 @@ TEST (GuiSize, OpeningSizePrecedence)
         { "unparseable file",         "<GUISize scale=",                       0,   0,   true,  800,  332, 0.5 },
         { "file in size mode",        "<GUISize width=\"1000\" height=\"400\"/>", 0, 0,  false, 1000, 400, 0.625 },
         { "size mode, no attributes", "<GUISize/>",                            0,   0,   false, 1600, 665, 1.0 },
+        // Stored sizes beyond the corner's limits are held to them.
+        { "host state far too large", nullptr,                                 40000, 16625, true, 1600, 665, 1.0 },
+        { "host state too small",     nullptr,                                 100, 41,  true,  533,  221, 533.0 / 1600.0 },
+        { "host state, no height",    nullptr,                                 1000, 0,  true,  1000, 221, 0.625 },
+        { "file scale 25",            "<GUISize scale=\"25\"/>",               0,   0,   true,  1600, 665, 1.0 },
+        { "file scale 0.01",          "<GUISize scale=\"0.01\"/>",             0,   0,   true,  533,  221, 1.0 / 3.0 },
+        { "file scale negative",      "<GUISize scale=\"-2\"/>",               0,   0,   true,  533,  221, 1.0 / 3.0 },
+        { "file scale infinite",      "<GUISize scale=\"1e999999999999\"/>",   0,   0,   true,  1040, 432, 0.65 },
+        { "file size far too large",  "<GUISize width=\"40000\" height=\"16625\"/>", 0, 0, false, 1600, 665, 1.0 },
+        { "file size negative",       "<GUISize width=\"-5\" height=\"-5\"/>", 0,  0,   false, 533,  221, 533.0 / 1600.0 },
     };
 
     for (const auto& c : cases)

@@ -1,9 +1,11 @@
 #include "ProcessorHarness.h"
 
-#include "framework/DocumentDepth.h"
+#include "framework/DocumentShape.h"
 #include "framework/StateDocumentParser.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using testing_support::Harness;
 
@@ -248,4 +250,43 @@ TEST (StateDocument, NestingLimitIsTheParsersOwnDepth)
 
     // Where the parser itself would loop (refused before it runs), the check ends.
     EXPECT_FALSE (quillon::nestsDeeperThan ("<r>x<?p?>y</r>", maxDocumentDepth));
+}
+
+// Attributes are counted as the parser would make them, wherever they sit;
+// text that only looks like one (in a value, a comment or CDATA) is not one.
+TEST (StateDocument, AttributeLimitCountsWhatTheParserWouldMake)
+{
+    using quillon::maxDocumentAttributes;
+    using quillon::parseStateDocument;
+
+    const auto distinct = [] (int count, int perElement)
+    {
+        std::string text ("<PluginState");
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > 0 && i % perElement == 0)
+                text += i == perElement ? "><c" : "/><c";
+            text += " a" + std::to_string (i) + "=\"1\"";
+        }
+        return juce::String (text + (count > perElement ? "/></PluginState>" : "/>"));
+    };
+
+    const struct { const char* what; int perElement; } layouts[] = {
+        { "all on the root", maxDocumentAttributes + 1 },
+        { "spread over children", 1000 },
+    };
+
+    for (const auto& l : layouts)
+    {
+        EXPECT_TRUE (parseStateDocument (distinct (maxDocumentAttributes, l.perElement)).error.isEmpty()) << l.what;
+        EXPECT_EQ (parseStateDocument (distinct (maxDocumentAttributes + 1, l.perElement)).error, "too many attributes") << l.what;
+    }
+
+    // Refused in one pass: a million names would take JUCE's parser minutes.
+    EXPECT_EQ (parseStateDocument (distinct (1000000, 1000000)).error, "too many attributes");
+
+    const auto lookAlikes = juce::String ("<r v=\"") + juce::String::repeatedString (" a=\'1\'", maxDocumentAttributes)
+                          + "\"><!--" + juce::String::repeatedString (" b=\"1\"", maxDocumentAttributes)
+                          + "--><![CDATA[" + juce::String::repeatedString (" c=\"1\"", maxDocumentAttributes) + "]]></r>";
+    EXPECT_TRUE (parseStateDocument (lookAlikes).error.isEmpty());
 }

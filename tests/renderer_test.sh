@@ -26,6 +26,7 @@ echo "not audio" > notaudio.wav
 
 # Help and the demo.
 check "--help exits 0" bash -c "'$render' --help | grep -q '^Usage: kt40-render'"
+check "a render creates no user folders" bash -c "HOME='$work/no-home' '$render' --threshold -6 stereo.wav out-no-home.wav && [ ! -e '$work/no-home' ]"
 "$render" --demo demo.wav > demo.txt
 check "demo renders" equals "$?" 0
 check "demo is 20 s of 48 kHz stereo float" equals "$(tool info demo.wav)" "2 48000 32 float 960000"

@@ -11,6 +11,7 @@
 #include "Renderer.h"
 #include "TempOutputFile.h"
 
+#include "framework/UserFolders.h"
 #include "product/KT40AudioProcessor.h"
 #include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
@@ -307,6 +308,8 @@ int main (int argc, char* argv[])
     }
 
     removeTempOutputsOnSignals();
+    // Presets are only read here: a missing folder is no reason to make one.
+    quillon::UserFolders::setFoldersStayAsTheyAre (true);
     juce::ScopedJuceInitialiser_GUI juce;
     return run (*options);
 }

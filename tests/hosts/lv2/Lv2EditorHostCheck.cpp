@@ -618,6 +618,64 @@ namespace
     }
 }
 
+namespace
+{
+    /** The state text JUCE's LV2 client stores: its host-state envelope around
+        the document, in JUCE's base-64 form, with the closing zero it saves. */
+    std::string stateText (const std::string& document)
+    {
+        juce::MemoryOutputStream blob;
+        blob.writeInt (0x21324356);
+        blob.writeInt ((int) document.size());
+        blob.write (document.data(), document.size());
+        blob.writeByte (0);
+        return blob.getMemoryBlock().toBase64Encoding().toStdString() + std::string (1, '\0');
+    }
+
+    /** Sizes a saved session or the shared size file asks for are held to the
+        panel's limits: one beyond them would ask for a window (and pixels) of any size. */
+    void checkStoredSizes (Host& host, const juce::File& home)
+    {
+        const auto sizeFile = home.getChildFile (".config/Quillon Audio/KT40Compressor/GUISize.txt");
+        const struct { const char* what; const char* document; const char* sizeFile; int width, height; } cases[] = {
+            { "a session's editor size of 40000 x 16625", "<PluginState UIWidth=\"40000\" UIHeight=\"16625\"/>", nullptr, 1600, 665 },
+            { "a session's editor size of 10 x 4",        "<PluginState UIWidth=\"10\" UIHeight=\"4\"/>",         nullptr, 533, 221 },
+            { "a size file asking for scale 25",          nullptr, "<GUISize scale=\"25\"/>",                          1600, 665 },
+        };
+
+        for (const auto& c : cases)
+        {
+            sizeFile.deleteFile();
+            if (c.sizeFile != nullptr)
+                check (sizeFile.getParentDirectory().createDirectory() && sizeFile.replaceWithText (c.sizeFile),
+                       std::string (c.what) + ": the size file is written");
+
+            Session session (host);
+            if (c.document != nullptr)
+            {
+                auto state = session.plugin.save();
+                const auto key = host.urids.map ((std::string (pluginUri) + ":StateString").c_str());
+                if (! check (state.count (key) == 1, std::string (c.what) + ": the plug-in saves its state text"))
+                    continue;
+                state[key].bytes = stateText (c.document);
+                check (session.plugin.restore (state), std::string (c.what) + ": restored");
+                session.plugin.run();
+            }
+
+            if (! session.openSettled (c.what))
+                continue;
+
+            session.editor->idle (10);
+            const auto [width, height] = session.editor->size();
+            check (width == c.width && std::abs (height - c.height) <= 1,
+                   std::string (c.what) + ": the editor opens at " + std::to_string (c.width) + " x " + std::to_string (c.height)
+                       + " (" + std::to_string (width) + " x " + std::to_string (height) + ")");
+        }
+
+        sizeFile.deleteFile();
+    }
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -663,6 +721,7 @@ int main (int argc, char** argv)
             checkRestores (host);
             checkHostChanges (host);
             checkPointer (host);
+            checkStoredSizes (host, workDir);
         }
 
         lilv_node_free (uri);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,51 @@ namespace
         failures += passed ? 0 : 1;
     }
 
+    /** A host blob around a document text, as JUCE's VST3 hosting stores the
+        component's state (which is JUCE's XML envelope around the document). */
+    juce::MemoryBlock vst3HostBlob (const std::string& document)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) document.size());
+        out.write (document.data(), document.size());
+        out.writeByte (0);
+        const auto component = out.getMemoryBlock();
+
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (head, blob);
+        return blob;
+    }
+
+    /** Saved sessions from elsewhere: an editor size no editor allows must not
+        become a window of that size, and a document of a vast number of
+        attribute names is refused rather than read for minutes. */
+    void checkHostileStates (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& threshold)
+    {
+        const auto hugeBlob = vst3HostBlob ("<PluginState PresetVersion=\"0\" thresh=\"0.5\" UIWidth=\"40000\" UIHeight=\"16625\"/>");
+        plugin.setStateInformation (hugeBlob.getData(), (int) hugeBlob.getSize());
+        pump (200);
+        check (threshold.getValue() == 0.5f, "a state with a huge editor size is applied");
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            check (editor != nullptr && editor->getWidth() <= PanelLayout::width && editor->getHeight() <= PanelLayout::height,
+                   "the editor opens no larger than the panel",
+                   editor != nullptr ? juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) : "no editor");
+        }
+
+        std::string names ("<PluginState PresetVersion=\"0\" thresh=\"0.25\"");
+        for (int i = 0; i < 200000; ++i)
+            names += " n" + std::to_string (i) + "=\"\"";
+        const auto namesBlob = vst3HostBlob (names + "/>");
+        plugin.setStateInformation (namesBlob.getData(), (int) namesBlob.getSize());
+        pump (200);
+        check (threshold.getValue() == 0.5f, "a state of 200,000 attribute names is refused, the instance unchanged",
+               "Threshold " + juce::String (threshold.getValue()));
+    }
+
     /** Sets up the hosted instance and its editor, runs the checks, and tears down in order. */
     int runChecks (juce::AudioPluginInstance& plugin)
     {
@@ -301,6 +347,7 @@ namespace
         plugin.removeListener (&session);
 
         editor.reset();
+        checkHostileStates (plugin, *threshold);
         audio.stopThread (2000);
         plugin.releaseResources();
         for (auto* p : plugin.getParameters())

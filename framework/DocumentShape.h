@@ -19,4 +19,15 @@ namespace quillon
 */
 bool nestsDeeperThan (const juce::String& text, int maxDepth);
 
+enum class DocumentShape { fits, tooDeep, tooManyAttributes };
+
+/**
+    The same reading, which also counts the attributes the parser would make.
+    Every attribute name becomes a juce::Identifier in JUCE's global string
+    pool, whose sorted insert makes a document of many distinct names take
+    time growing with the square of their count; refused first, such a
+    document costs one linear pass.
+*/
+DocumentShape shapeOf (const juce::String& text, int maxDepth, int maxAttributes);
+
 } // namespace quillon

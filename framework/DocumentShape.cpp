@@ -1,7 +1,8 @@
-#include "DocumentDepth.h"
+#include "DocumentShape.h"
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace quillon
 {
@@ -39,26 +40,37 @@ namespace
         enum class Element { none, closed, opened };
         enum class Child { next, opened, end };
 
-        bool deeperThan (int maxDepth)
+        DocumentShape shape (int maxDepth, int maxAttributes)
         {
             if (input.isEmpty())
-                return false;
+                return DocumentShape::fits;
+
+            attributesLeft = maxAttributes;
 
             // The header is an instruction, which skipping white space passes.
             skipNextWhiteSpace();
 
-            if (readElementStart() != Element::opened)
-                return false;
+            const auto root = readElementStart();
+
+            if (attributesLeft < 0)
+                return DocumentShape::tooManyAttributes;
+
+            if (root != Element::opened)
+                return DocumentShape::fits;
 
             for (int depth = 1; depth > 0;)
             {
                 const auto stepStart = input;
+                const auto step = readChildStep();
 
-                switch (readChildStep())
+                if (attributesLeft < 0)
+                    return DocumentShape::tooManyAttributes;
+
+                switch (step)
                 {
                     case Child::opened:
                         if (++depth > maxDepth)
-                            return true;
+                            return DocumentShape::tooDeep;
                         break;
                     case Child::end:
                         --depth;
@@ -67,12 +79,12 @@ namespace
                         // An instruction after text: the parser would loop
                         // here forever, no deeper (the caller refuses those).
                         if (input == stepStart)
-                            return false;
+                            return DocumentShape::fits;
                         break;
                 }
             }
 
-            return false;
+            return DocumentShape::fits;
         }
 
     private:
@@ -190,6 +202,9 @@ namespace
                     return Element::closed;
 
                 readQuotedString();
+
+                if (--attributesLeft < 0)
+                    return Element::closed;
             }
         }
 
@@ -284,12 +299,18 @@ namespace
 
         Pointer input;
         bool outOfData = false;
+        int attributesLeft = 0;
     };
 }
 
 bool nestsDeeperThan (const juce::String& text, int maxDepth)
 {
-    return Reader (text.getCharPointer()).deeperThan (maxDepth);
+    return shapeOf (text, maxDepth, std::numeric_limits<int>::max()) == DocumentShape::tooDeep;
+}
+
+DocumentShape shapeOf (const juce::String& text, int maxDepth, int maxAttributes)
+{
+    return Reader (text.getCharPointer()).shape (maxDepth, maxAttributes);
 }
 
 } // namespace quillon

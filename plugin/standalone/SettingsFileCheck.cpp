@@ -15,6 +15,16 @@ static juce::String problemWith (const juce::File& settingsFile)
     if (! parsed.xml->hasTagName ("PROPERTIES"))
         return "not a settings file";
 
+    // JUCE parses a value that starts as XML does when it is read (the audio
+    // setup) and each time the file is saved: such a value passes the same checks.
+    for (auto* value : parsed.xml->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto text = value->getStringAttribute ("val");
+
+        if (text.trimStart().startsWithChar ('<') && quillon::parseStateDocument (text).xml == nullptr)
+            return "a value that is not a readable document";
+    }
+
     return {};
 }
 

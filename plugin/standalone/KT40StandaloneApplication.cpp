@@ -1,24 +1,26 @@
 // JUCE's standalone application, except that with no audio device chosen by
 // the user it opens a running JACK server (or PipeWire's JACK) rather than
-// ALSA, as Linux musicians expect. Window, settings file and dialog are JUCE's.
+// ALSA, as Linux musicians expect; that its settings file is checked before
+// JUCE reads it; and that a quit signal saves the settings as closing the
+// window does. Window, settings file and dialog are JUCE's.
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "JackDevice.h"
+#include "QuitSignals.h"
+#include "SettingsFileCheck.h"
 
 class KT40StandaloneApplication : public juce::JUCEApplication
 {
 public:
     KT40StandaloneApplication()
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
-        appProperties.setStorageParameters (options);
+        settingsOptions.applicationName = getApplicationName();
+        settingsOptions.filenameSuffix = ".settings";
+        settingsOptions.osxLibrarySubFolder = "Application Support";
+        settingsOptions.folderName = "~/.config";
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -28,12 +30,18 @@ public:
 
     void initialise (const juce::String&) override
     {
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
+        // PropertiesFile reads its file as it is made: the check comes first.
+        settings = std::make_unique<juce::PropertiesFile> (checkSettingsFile (settingsOptions.getDefaultFile()),
+                                                           settingsOptions);
+
         // A device the user chose in the settings is stored and wins over this
         // preference; JUCE stores nothing for a device it picked by default.
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(),
+            settings.get(),
             false,
             findRunningJackDevice());
 
@@ -43,7 +51,11 @@ public:
     void shutdown() override
     {
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settings != nullptr)
+            settings->saveIfNeeded();
+
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -66,7 +78,9 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
+    juce::PropertiesFile::Options settingsOptions;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 

@@ -38,7 +38,7 @@ wait_for() {
     return 1
 }
 
-# A job started with & ignores SIGINT until JUCE installs its handler; with the
+# A job started with & ignores SIGINT until the app installs its handler; with the
 # default action an interrupt that comes too early ends the app instead of
 # being lost.
 start_app() { # log file
@@ -52,7 +52,8 @@ app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 # Its main window is up once start-up is over, whichever device it opened.
 window_shown() { xdotool search --name "^$client\$" > /dev/null 2>&1; }
 
-# Sends the interrupt JUCE answers by quitting; the exit status tells whether it shut down cleanly.
+# Sends the interrupt the app answers by saving its settings and quitting; the
+# exit status tells whether it shut down cleanly.
 stop_app() {
     kill -INT "$app_pid" 2>/dev/null
     local status=124

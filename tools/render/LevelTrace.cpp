@@ -14,7 +14,8 @@ namespace
     /** 1 ms, or a whole number of milliseconds once that would take more than maxWindows. */
     int windowSizeFor (double rate, juce::int64 length)
     {
-        const auto millisecond = (juce::int64) juce::jmax (1, (int) (rate / 1000.0));
+        // Limited in double first: a header can claim any rate.
+        const auto millisecond = (juce::int64) juce::jlimit (1.0, 1.0e9, std::floor (rate / 1000.0));
         const auto windows = (juce::int64) (length + millisecond - 1) / millisecond;
         const auto perWindow = juce::jmax ((juce::int64) 1, (windows + LevelTrace::maxWindows - 1) / LevelTrace::maxWindows);
         return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max() / 2, millisecond * perWindow);

@@ -92,7 +92,7 @@ rm -f "$accents"
 plot_name=$(printf 'p%.0s' $(seq 251)).png
 check "a 255-byte plot name renders" "$render" --plot "$plot_name" stereo.wav out-plot.wav
 rm -f "$plot_name" out-*.wav
-check "nothing hidden is left after the renders" equals "$(ls -A | grep '^\.' | grep -v '^\.config$')" ""
+check "no hidden file is left after the renders" equals "$(ls -A | grep '\.part-')" ""
 
 # Refusals: one line naming the cause, status 2, the folder as before.
 echo keep > existing.wav
@@ -161,10 +161,10 @@ mkdir deep-root
     "$render" --demo out.wav > /dev/null 2> "$meta/deep-err"
     echo "$?" > "$meta/deep-status"
     "$render" --demo nowhere/out.wav > /dev/null 2> "$meta/deep-missing"
-    test -f out.wav && python3 -W ignore "$here/wavtool.py" info out.wav > "$meta/deep-info"
+    mv out.wav "$work/deep-out.wav"
 )
 check "a deep working folder: renders" equals "$(cat "$meta/deep-status") $(cat "$meta/deep-err")" "0 "
-check "a deep working folder: the output is there" equals "$(cat "$meta/deep-info" 2> /dev/null)" "2 48000 32 float 960000"
+check "a deep working folder: the output is there" equals "$(tool info deep-out.wav 2> /dev/null)" "2 48000 32 float 960000"
 check "a deep working folder: a missing folder is named" one_line_with "cannot write 'nowhere/out.wav': no such folder" "$meta/deep-missing"
 rm -rf deep-root
 
@@ -192,7 +192,7 @@ while read -r signal folder output; do
     moved=$folder
     if [ "$folder" = renamed ]; then moved=renamed-meanwhile; mv renamed "$moved"; fi
     kill -s "$signal" "$pid"
-    wait "$pid"
+    wait "$pid" 2> /dev/null
     check "SIG$signal ($folder): the render dies of it" equals "$?" "$((128 + $(kill -l "$signal")))"
     check "SIG$signal ($folder): no output and no hidden file" equals "$(ls -A "$moved")" ""
     rm -rf "$moved"

@@ -62,7 +62,7 @@ namespace
 
     void appendEscape (juce::String& out, const char* format, juce::uint32 value)
     {
-        char text[8];
+        char text[16];
         std::snprintf (text, sizeof (text), format, (unsigned) value);
         out << text;
     }

@@ -264,8 +264,12 @@ namespace
             if (! rendered)
                 return fail (options.demo ? juce::String ("rendering the demo failed")
                                           : "reading '" + options.inputPath + "' failed");
-            if (! flushed || (isFlac && findFlacDamage (temp.file()).problem.isNotEmpty()))
-                return fail ("cannot write '" + options.outputPath + "'");
+            if (! flushed)
+                return fail ("cannot write '" + options.outputPath + "': the WAV writer could not complete it");
+            if (isFlac)
+                if (const auto damage = findFlacDamage (temp.file()); damage.problem.isNotEmpty())
+                    return fail ("cannot write '" + options.outputPath + "': the FLAC written does not read back ("
+                                 + damage.problem + ")");
         }
 
         if (tempPlot)

@@ -36,6 +36,8 @@ public:
 
     /** The hidden file, to read back what was written. */
     juce::File file() const;
+    /** The file that commit() replaces: the target, or the file its links lead to. */
+    const juce::File& destination() const noexcept { return target; }
 
 private:
     void prepare();

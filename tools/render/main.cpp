@@ -216,7 +216,9 @@ namespace
                 return fail ("cannot write the plot '" + options.plotPath + "': " + tempPlot->error());
         }
 
-        if (const auto clash = findClash (input, output, plot, options); clash.isNotEmpty())
+        // By where they lead, so a link to the other output counts too, even before it exists.
+        if (const auto clash = findClash (input, temp.destination(), tempPlot ? tempPlot->destination() : juce::File(), options);
+            clash.isNotEmpty())
             return fail (clash);
 
         RenderResult result;

@@ -258,9 +258,15 @@ void TempOutputFile::prepare()
         }
 
         if (S_ISDIR (info.st_mode))
+        {
             problem = via + "it is a folder";
-        else if (! S_ISREG (info.st_mode))
+            return;
+        }
+        if (! S_ISREG (info.st_mode))
+        {
             problem = via + "it is not a regular file";
+            return;
+        }
 
         keepsOwnerAndMode = true;
         ownerId = (unsigned) info.st_uid;

@@ -234,6 +234,9 @@ head -c $((ogg_size / 2)) stereo.ogg > cut.ogg
 cp stereo.ogg flipped-end.ogg
 printf '\x5a' | dd of=flipped-end.ogg bs=1 seek=$((ogg_size - 100)) conv=notrunc status=none
 ln -s stereo.wav link-to-stereo.wav
+cp stereo.wav audio-named.png                              # audio by its content, named as a plot
+ln -s stereo.wav png-link-to-stereo.png
+ln -s out-error.wav png-link-to-output.png
 ln stereo.wav hard-link-to-stereo.wav
 here_name=$(basename "$work")
 # Every file's checksum and every link and folder (the plug-in's ~/.config aside).
@@ -270,10 +273,10 @@ output is the input, ./        | it is the input file | stereo.wav ./stereo.wav
 output is the input, ../       | it is the input file | stereo.wav ../$here_name/stereo.wav
 output links to the input      | it is the input file | stereo.wav link-to-stereo.wav
 output is a hard link to it    | it is the input file | stereo.wav hard-link-to-stereo.wav
-plot is the input              | the plot 'stereo.wav': it is the input file | --plot stereo.wav stereo.wav out-error.wav
-plot is the output             | the plot 'out-error.wav': it is the output file | --plot out-error.wav stereo.wav out-error.wav
-plot is the output, ./         | it is the output file | --plot ./out-error.wav stereo.wav out-error.wav
-plot links to the input        | it is the input file | --plot link-to-stereo.wav stereo.wav out-error.wav
+plot is the input              | the plot 'audio-named.png': it is the input file | --plot audio-named.png audio-named.png out-error.wav
+plot links to the output       | the plot 'png-link-to-output.png': it is the output file | --plot png-link-to-output.png stereo.wav out-error.wav
+plot links to the output, ./   | it is the output file | --plot ./png-link-to-output.png stereo.wav out-error.wav
+plot links to the input        | it is the input file | --plot png-link-to-stereo.png stereo.wav out-error.wav
 EOF
 refused "a file size limit while writing" "cannot write 'out-error.wav': file too large" \
     bash -c "ulimit -f 64; exec '$render' stereo.wav out-error.wav"

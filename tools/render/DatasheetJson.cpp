@@ -41,7 +41,8 @@ namespace
     /** A value number() rounded; any other (a difference that must not read as 0) keeps every digit. */
     bool isThousandths (double v)
     {
-        return std::abs (v * 1000.0 - (double) std::llround (v * 1000.0)) < 1.0e-6 && std::abs (v) < 1.0e12;
+        // The range first: llround of a value past 64 bits is undefined.
+        return std::abs (v) < 1.0e12 && std::abs (v * 1000.0 - (double) std::llround (v * 1000.0)) < 1.0e-6;
     }
 
     bool holdsOnlyScalars (const juce::Array<juce::var>& list)

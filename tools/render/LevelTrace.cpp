@@ -11,11 +11,18 @@ namespace
 
 namespace
 {
+    /** Windows of size frames that cover length frames, without adding up past the int64 range. */
+    juce::int64 windowsFor (juce::int64 length, juce::int64 size)
+    {
+        return length / size + (length % size != 0 ? 1 : 0);
+    }
+
     /** 1 ms, or a whole number of milliseconds once that would take more than maxWindows. */
     int windowSizeFor (double rate, juce::int64 length)
     {
-        const auto millisecond = (juce::int64) juce::jmax (1, (int) (rate / 1000.0));
-        const auto windows = (juce::int64) (length + millisecond - 1) / millisecond;
+        // Limited in double first: a header can claim any rate.
+        const auto millisecond = (juce::int64) juce::jlimit (1.0, 1.0e9, std::floor (rate / 1000.0));
+        const auto windows = windowsFor (length, millisecond);
         const auto perWindow = juce::jmax ((juce::int64) 1, (windows + LevelTrace::maxWindows - 1) / LevelTrace::maxWindows);
         return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max() / 2, millisecond * perWindow);
     }
@@ -26,7 +33,7 @@ LevelTrace::LevelTrace (double rate, juce::int64 lengthInFrames)
       windowSize (windowSizeFor (rate, juce::jmax ((juce::int64) 0, lengthInFrames))),
       length (juce::jmax ((juce::int64) 0, lengthInFrames))
 {
-    const auto windows = (size_t) ((length + windowSize - 1) / windowSize);
+    const auto windows = (size_t) windowsFor (length, windowSize);
     inputPeak.assign (windows, 0.0f);
     outputPeak.assign (windows, 0.0f);
     reduction.assign (windows, 0.0f);

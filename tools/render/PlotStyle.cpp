@@ -79,9 +79,17 @@ namespace plotStyle
     void drawTimeAxis (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
     {
         const double steps[] = { 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200, 3600 };
-        auto step = steps[0];
+        auto step = 0.0;
         for (auto s : steps)
             if (seconds / s <= 12.0) { step = s; break; }
+
+        // Longer than 12 hours: whole hours times 1, 2 or 5 times a power of ten, still at most 12 ticks.
+        for (auto hours = 1.0; step == 0.0 && std::isfinite (seconds); hours *= 10.0)
+            for (auto m : { 1.0, 2.0, 5.0 })
+                if (step == 0.0 && seconds / (3600.0 * hours * m) <= 12.0)
+                    step = 3600.0 * hours * m;
+        if (step == 0.0)
+            return;
 
         g.setFont (font (13.0f));
         for (auto t = 0.0; t <= seconds + 1e-9; t += step)

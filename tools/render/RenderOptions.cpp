@@ -5,22 +5,90 @@
 
 namespace
 {
-    /** A whole-text decimal number, or nothing. */
-    std::optional<double> parseNumber (const juce::String& text)
+    bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+    /** A file path the user means as a file: a name after the last separator. */
+    bool endsInSeparator (const juce::String& path)
     {
-        const auto s = text.trim().toStdString();
-        if (s.empty())
-            return {};
-
-        char* end = nullptr;
-        const auto v = std::strtod (s.c_str(), &end);
-
-        if (end != s.c_str() + s.size() || ! std::isfinite (v))
-            return {};
-
-        return v;
+        return path.endsWithChar ('/') || path.endsWithChar (juce::File::getSeparatorChar());
     }
 
+    /** Why a .png path we write does not do, or nothing. */
+    std::optional<juce::String> pngPathProblem (const juce::String& path)
+    {
+        if (path.isEmpty())
+            return juce::String ("needs a FILE.png");
+        if (endsInSeparator (path))
+            return "'" + path + "' names a folder (it ends with '/'), not a file";
+        if (! path.endsWithIgnoreCase (".png") || juce::File::createFileWithoutCheckingPath (path).getFileName().equalsIgnoreCase (".png"))
+            return "writes a PNG picture: its name must end with .png, not '" + path + "'";
+        return {};
+    }
+}
+
+std::optional<double> parseDecimal (const juce::String& text)
+{
+    // Only [+-]digits[.digits][e[+-]digits]: strtod would also take hexadecimal,
+    // "inf", "nan" and leading spaces.
+    const auto s = text.toStdString();
+    size_t i = 0, digits = 0;
+    auto skipDigits = [&]
+    {
+        const auto from = i;
+        while (i < s.size() && isDigit (s[i]))
+            ++i;
+        return i - from;
+    };
+
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    digits += skipDigits();
+    if (i < s.size() && s[i] == '.')
+    {
+        ++i;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return {};
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (skipDigits() == 0)
+            return {};
+    }
+    if (i != s.size())
+        return {};
+
+    // The C locale's decimal point: JUCE never changes the locale.
+    const auto v = std::strtod (s.c_str(), nullptr);
+    if (! std::isfinite (v))
+        return {};
+    return v;
+}
+
+std::optional<juce::int64> parseWholeNumber (const juce::String& text, juce::int64 largest)
+{
+    const auto s = text.toStdString();
+    if (s.empty() || s.size() > 18)
+        return {};
+
+    juce::int64 v = 0;
+    for (auto c : s)
+    {
+        if (! isDigit (c))
+            return {};
+        v = v * 10 + (c - '0');
+    }
+
+    if (v > largest)
+        return {};
+    return v;
+}
+
+namespace
+{
     struct RangedOption
     {
         const char* name;
@@ -50,7 +118,9 @@ juce::String renderUsage()
            "  --demo               render the built-in 20 s demo mix instead of a file\n"
            "  --preset NAME        start from a factory or user preset, or a FILE.kt40comp;\n"
            "                       the options below override its values\n"
-           "  --list-presets       print the available preset names, one a line\n"
+           "  --list-presets       print the available preset names, one a line (a control\n"
+           "                       character or a byte that is not UTF-8 shows as \\xHH,\n"
+           "                       a backslash as \\\\); --preset takes a name as shown\n"
            "  --input-gain DB      input gain, -24 to 24 (default 0)\n"
            "  --makeup DB          make-up gain, 0 to 24 (default 0)\n"
            "  --threshold DB       threshold, 0 down to -24 (default 0)\n"
@@ -58,8 +128,9 @@ juce::String renderUsage()
            "  --mode MODE          compress or limit (default compress)\n"
            "  --bypass             switch the plug-in's Bypass on\n"
            "  --at SECONDS         the settings after it (the six above) take effect\n"
-           "                       that far into the input, to the sample; repeatable\n"
-           "  --block N            samples per processing block, 1 or more (default 512)\n"
+           "                       that far into the input, to the sample; repeatable;\n"
+           "                       a time at or after the input's end changes nothing\n"
+           "  --block N            samples per processing block, 1 to 10000000 (default 512)\n"
            "  --plot FILE.png      also draw levels, gain reduction and the transfer curve\n"
            "  --datasheet FILE.png measure the settings on generated signals instead of\n"
            "                       rendering: static curve, attack and release at 44.1,\n"
@@ -69,7 +140,11 @@ juce::String renderUsage()
            "                       beside the picture\n"
            "  --accept-cut-off     render an input that stops before its announced end\n"
            "                       (a cut-off download) as far as it goes\n"
-           "  --help               show this text\n";
+           "  --help               show this text\n"
+           "\n"
+           "Numbers are plain decimals (-24, 1.5, 2e-3). OUTPUT, the plot and the datasheet\n"
+           "are written into a hidden file beside them that replaces them only when all\n"
+           "went well; an existing file keeps its permissions, a link is written through.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -138,6 +213,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto value = takeValue();
             if (! value) return {};
+            if (const auto problem = pngPathProblem (*value))
+            {
+                error = "--plot " + *problem;
+                return {};
+            }
             options.plotPath = *value;
             continue;
         }
@@ -146,9 +226,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto value = takeValue();
             if (! value) return {};
-            if (value->isEmpty())
+            // The numbers go beside it as .json: a .json name would have them overwrite the picture.
+            if (const auto problem = pngPathProblem (*value))
             {
-                error = "--datasheet needs a .png file";
+                error = "--datasheet " + *problem;
                 return {};
             }
             options.datasheetPath = *value;
@@ -159,10 +240,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto value = takeValue();
             if (! value) return {};
-            const auto n = parseNumber (*value);
-            if (! n || *n < 1.0 || *n > 1.0e7 || *n != std::floor (*n))
+            const auto n = parseWholeNumber (*value, maxBlockSize);
+            if (! n || *n < 1)
             {
-                error = "--block must be a whole number of samples from 1 up, not '" + *value + "'";
+                error = "--block must be a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not '" + *value + "'";
                 return {};
             }
             options.blockSize = (int) *n;
@@ -173,7 +254,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto value = takeValue();
             if (! value) return {};
-            const auto seconds = parseNumber (*value);
+            const auto seconds = parseDecimal (*value);
             const auto last = options.changes.empty() ? 0.0 : options.changes.back().seconds;
             if (! seconds || *seconds < last)
             {
@@ -190,7 +271,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto value = takeValue();
             if (! value) return {};
-            const auto n = parseNumber (*value);
+            const auto n = parseDecimal (*value);
             if (! n || *n < ranged->low || *n > ranged->high)
             {
                 error = arg + " must be a number from " + juce::String (ranged->low) + " to "
@@ -236,5 +317,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         options.inputPath = positional[0];
 
     options.outputPath = positional[wanted - 1];
+    if (endsInSeparator (options.outputPath))
+    {
+        error = "OUTPUT '" + options.outputPath + "' names a folder (it ends with '/'), not a file";
+        return {};
+    }
     return options;
 }

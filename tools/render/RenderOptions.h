@@ -39,6 +39,16 @@ struct RenderOptions : ParameterSettings
     int blockSize = 512;
 };
 
+/** The largest --block. */
+constexpr int maxBlockSize = 10000000;
+
+/** A plain decimal number that fills the text ("-24", "1.5", "2e-3"), finite; nothing
+    for anything else: hexadecimal, "inf", "nan", spaces or trailing characters. */
+std::optional<double> parseDecimal (const juce::String& text);
+
+/** Decimal digits only, at most largest; nothing for anything else. */
+std::optional<juce::int64> parseWholeNumber (const juce::String& text, juce::int64 largest);
+
 /** Parses the arguments after the program name. On failure returns nothing
     and sets error to a one-line message. */
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error);

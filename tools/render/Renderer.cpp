@@ -138,17 +138,23 @@ bool renderThroughProcessor (KT40AudioProcessor& processor, const FrameReader& r
     // As a host's audio thread would: denormals flushed for the whole run.
     juce::ScopedNoDenormals noDenormals;
 
-    auto nextChange = changes.begin();
-    auto frameOf = [sampleRate] (const TimedSettings& change) { return (juce::int64) std::llround (change.seconds * sampleRate); };
+    // A change past the input's end acts on nothing; the rest land on their frames.
+    // Checked in double first: seconds times the rate can pass any integer's range.
+    std::vector<std::pair<juce::int64, const ParameterSettings*>> timed;
+    for (const auto& change : changes)
+        if (const auto frame = std::round (change.seconds * sampleRate); frame < (double) length)
+            timed.emplace_back ((juce::int64) frame, &change.settings);
+
+    auto nextChange = timed.begin();
 
     int n = 0;
 
     for (juce::int64 pos = 0; pos < total; pos += n)
     {
-        for (; nextChange != changes.end() && frameOf (*nextChange) <= pos; ++nextChange)
-            applyRenderOptions (processor, nextChange->settings);
+        for (; nextChange != timed.end() && nextChange->first <= pos; ++nextChange)
+            applyRenderOptions (processor, *nextChange->second);
 
-        const auto untilChange = nextChange != changes.end() ? frameOf (*nextChange) - pos : (juce::int64) blockSize;
+        const auto untilChange = nextChange != timed.end() ? nextChange->first - pos : (juce::int64) blockSize;
         n = (int) std::min ({ (juce::int64) blockSize, total - pos, untilChange });
         const auto fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
 

@@ -59,7 +59,8 @@ bool configureProcessor (KT40AudioProcessor&, const RenderOptions&, juce::String
     Runs the processor over length frames, as a host would: blocks of
     blockSize, then the reported latency flushed out and cut off the front, so
     the written output lines up with the input and has its length. A block
-    ends where timed settings begin, so they act from their input frame on.
+    ends where timed settings begin, so they act from their input frame on;
+    settings timed at or after the input's end change nothing.
 */
 bool renderThroughProcessor (KT40AudioProcessor&, const FrameReader& read, juce::int64 length,
                              int numChannels, double sampleRate, int blockSize,

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -77,8 +78,13 @@ namespace
     {
         const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (options.datasheetPath);
         const auto json = png.withFileExtension ("json");
-        if (! png.getParentDirectory().isDirectory() || png.isDirectory() || json.isDirectory())
-            return fail ("cannot write the datasheet '" + options.datasheetPath + "'");
+        // The options allow only a .png name, so this is FILE.json as given.
+        const auto jsonPath = options.datasheetPath.dropLastCharacters (4) + ".json";
+        TempOutputFile tempPng (png), tempJson (json);
+        if (tempPng.error().isNotEmpty())
+            return fail ("cannot write the datasheet '" + options.datasheetPath + "': " + tempPng.error());
+        if (tempJson.error().isNotEmpty())
+            return fail ("cannot write '" + jsonPath + "': " + tempJson.error());
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         DatasheetData data;
@@ -86,19 +92,27 @@ namespace
             return fail (error);
 
         const auto source = options.preset.isNotEmpty() ? "datasheet, preset " + options.preset : juce::String ("datasheet");
-        auto write = [] (const juce::File& file, auto&& writeTo)
+        auto write = [] (TempOutputFile& temp, auto&& writeTo)
         {
-            TempOutputFile temp (file);
             auto written = false;
             if (auto stream = temp.createStream())
                 written = writeTo (*stream);
-            return written && temp.commit();
+            return written && temp.error().isEmpty();
+        };
+        auto because = [] (const TempOutputFile& temp)
+        {
+            return temp.error().isNotEmpty() ? ": " + temp.error() : juce::String();
         };
 
-        if (! write (png, [&] (juce::OutputStream& out) { return writeDatasheet (data, juce::String (JucePlugin_Name) + " - " + source, out); }))
-            return fail ("cannot write the datasheet '" + options.datasheetPath + "'");
-        if (! write (json, [&] (juce::OutputStream& out) { return out.writeText (datasheetJson (data), false, false, "\n") && out.writeText ("\n", false, false, "\n"); }))
-            return fail ("cannot write '" + json.getFullPathName() + "'");
+        // Both written before either replaces a file.
+        if (! write (tempPng, [&] (juce::OutputStream& out) { return writeDatasheet (data, juce::String (JucePlugin_Name) + " - " + source, out); }))
+            return fail ("cannot write the datasheet '" + options.datasheetPath + "'" + because (tempPng));
+        if (! write (tempJson, [&] (juce::OutputStream& out) { return out.writeText (datasheetJson (data), false, false, "\n") && out.writeText ("\n", false, false, "\n"); }))
+            return fail ("cannot write '" + jsonPath + "'" + because (tempJson));
+        if (! tempPng.commit())
+            return fail ("cannot write the datasheet '" + options.datasheetPath + "'" + because (tempPng));
+        if (! tempJson.commit())
+            return fail ("cannot write '" + jsonPath + "'" + because (tempJson));
 
         const auto& c = data.staticCurve;
         std::printf ("datasheet      %s\n", options.datasheetPath.toRawUTF8());
@@ -185,12 +199,9 @@ namespace
         }
 
         const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath));
-
-        if (! output.getParentDirectory().isDirectory())
-            return fail ("cannot write '" + options.outputPath + "': no such folder");
-
-        if (output.isDirectory())
-            return fail ("cannot write '" + options.outputPath + "': it is a folder");
+        TempOutputFile temp (output);
+        if (temp.error().isNotEmpty())
+            return fail ("cannot write '" + options.outputPath + "': " + temp.error());
 
         const auto outputFormat = outputFormatFor (output);
         if (outputFormat.format == nullptr)
@@ -198,13 +209,19 @@ namespace
 
         const auto plot = options.plotPath.isEmpty() ? juce::File()
                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (options.plotPath);
-        if (plot != juce::File() && (! plot.getParentDirectory().isDirectory() || plot.isDirectory()))
-            return fail ("cannot write the plot '" + options.plotPath + "'");
+        std::optional<TempOutputFile> tempPlot;
+        if (plot != juce::File())
+        {
+            tempPlot.emplace (plot);
+            if (tempPlot->error().isNotEmpty())
+                return fail ("cannot write the plot '" + options.plotPath + "': " + tempPlot->error());
+        }
 
-        if (const auto clash = findClash (input, output, plot, options); clash.isNotEmpty())
+        // By where they lead, so a link to the other output counts too, even before it exists.
+        if (const auto clash = findClash (input, temp.destination(), tempPlot ? tempPlot->destination() : juce::File(), options);
+            clash.isNotEmpty())
             return fail (clash);
 
-        TempOutputFile temp (output);
         RenderResult result;
 
         {
@@ -223,7 +240,7 @@ namespace
 
             stream.release(); // the writer owns it now
 
-            const auto showProgress = isatty (STDERR_FILENO) != 0 && length > (juce::int64) sampleRate * 30;
+            const auto showProgress = isatty (STDERR_FILENO) != 0 && (double) length > sampleRate * 30.0;
             int lastPercent = -1;
             auto progress = [&] (double p)
             {
@@ -250,23 +267,26 @@ namespace
             if (! rendered)
                 return fail (options.demo ? juce::String ("rendering the demo failed")
                                           : "reading '" + options.inputPath + "' failed");
-            if (! flushed || (isFlac && findFlacDamage (temp.file()).problem.isNotEmpty()))
-                return fail ("cannot write '" + options.outputPath + "'");
+            if (! flushed)
+                return fail ("cannot write '" + options.outputPath + "': the WAV writer could not complete it");
+            if (isFlac)
+                if (const auto damage = findFlacDamage (temp.file()); damage.problem.isNotEmpty())
+                    return fail ("cannot write '" + options.outputPath + "': the FLAC written does not read back ("
+                                 + damage.problem + ")");
         }
 
-        if (plot != juce::File())
+        if (tempPlot)
         {
-            TempOutputFile tempPlot (plot);
             auto drawn = false;
-            if (auto stream = tempPlot.createStream())
+            if (auto stream = tempPlot->createStream())
             {
                 const auto source = options.demo ? juce::String ("built-in demo") : juce::File (options.inputPath).getFileName();
                 drawn = writeLevelPlot (*result.trace, plotSettingsFor (processor, source, sampleRate), *stream);
             }
 
-            if (! drawn || ! tempPlot.commit())
+            if (! drawn || ! tempPlot->commit())
                 return fail ("cannot write the plot '" + options.plotPath + "'"
-                             + (tempPlot.error().isNotEmpty() ? ": " + tempPlot.error() : juce::String()));
+                             + (tempPlot->error().isNotEmpty() ? ": " + tempPlot->error() : juce::String()));
         }
 
         if (! temp.commit())

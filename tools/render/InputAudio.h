@@ -10,6 +10,8 @@ struct InputAudio
     std::unique_ptr<juce::AudioFormatReader> reader;
     /** One line naming the cause; empty when reader is set. */
     juce::String error;
+    /** One line about a file read differently from what its header says; may be set with a reader. */
+    juce::String warning;
 };
 
 /**

@@ -101,7 +101,12 @@ printf 'LIST\x04\x00\x00\x00INFO' >> empty-then-list.wav
 
 # Hostile inputs: one line naming the cause, status 2, and the folder exactly
 # as before (no output, no hidden .part file, inputs untouched).
-folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort; }
+# The 4 GB sparse files by size and time, so the listing does not read them.
+folder_state() {
+    find . -path ./.config -prune -o -type f -size -16M -print0 | sort -z | xargs -0 md5sum
+    find . -path ./.config -prune -o -type f -size +16M -printf '%p %s %T@\n' | sort
+    find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort
+}
 export -f folder_state
 folder_state > "$meta/before"
 one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }

@@ -31,7 +31,8 @@ public:
     bool failed() const noexcept { return hasFailed; }
 
     juce::int64 getTotalLength() override { return fingerprint.length; }
-    bool isExhausted() override { return position >= fingerprint.length; }
+    /** A failed stream is exhausted too: decoders ask again for as long as it is not. */
+    bool isExhausted() override { return hasFailed || position >= fingerprint.length; }
     int read (void* dest, int numBytes) override;
     juce::int64 getPosition() override { return position; }
     bool setPosition (juce::int64) override;

@@ -96,6 +96,12 @@ d[4:8] = struct.pack('<I', 0)
 d[at + 4:at + 8] = struct.pack('<I', 0)
 open('streamed.wav', 'wb').write(d)
 PY
+python3 - <<'PY'
+# An odd-sized chunk without the pad byte after it, as some writers leave it.
+d = open('stereo.wav', 'rb').read()
+body = b'WAVE' + b'LIST' + (3).to_bytes(4, 'little') + b'abc' + d[12:]
+open('unpadded.wav', 'wb').write(b'RIFF' + len(body).to_bytes(4, 'little') + body)
+PY
 tool make empty-then-list.wav 2 44100 0 wav     # a data chunk of 0 bytes, then a LIST chunk: empty, not audio
 printf 'LIST\x04\x00\x00\x00INFO' >> empty-then-list.wav
 
@@ -145,6 +151,8 @@ EOF
 check "data size 0: renders" equals "$?" 0
 check "data size 0: one warning line" one_line_with "kt40-render: warning: 'streamed.wav': its data chunk announces no audio; reading what follows it to the end of the file" "$meta/err"
 check "data size 0: every sample of the file" cmp -s out-streamed.wav out-wav.wav
+check "a chunk without its pad byte: renders" "$render" --bypass unpadded.wav out-unpadded.wav
+check "a chunk without its pad byte: every sample" cmp -s out-unpadded.wav out-wav.wav
 "$render" --bypass empty-then-list.wav out-empty.wav > /dev/null 2> "$meta/err"
 check "data size 0 before another chunk: renders" equals "$?" 0
 check "data size 0 before another chunk: no warning" equals "$(cat "$meta/err")" ""

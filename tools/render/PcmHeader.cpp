@@ -58,6 +58,17 @@ namespace
         return "its header is damaged (more than " + juce::String (maxChunks) + " chunks before the audio)";
     }
 
+    /** Reads the chunk header at pos into head. Writers that forget the pad byte after
+        a chunk of odd size put the next one a byte early; that one is taken too. */
+    bool readChunkHeader (juce::InputStream& in, int64& pos, bool afterOddChunk, uint8* head)
+    {
+        if (! readAt (in, pos, head, 8))
+            return false;
+        if (! isChunkId (head) && afterOddChunk && readAt (in, pos - 1, head, 8) && isChunkId (head))
+            --pos;
+        return true;
+    }
+
     PcmHeader fault (const PcmLayout& l, const juce::String& error)
     {
         PcmHeader h;
@@ -103,10 +114,10 @@ namespace
         juce::String warning;
 
         // Chunks up to the end of the file: writers that stream leave the RIFF size wrong.
-        for (int64 pos = 12, count = 0; pos + 8 <= length && ! (haveFormat && haveData); ++count)
+        for (int64 pos = 12, count = 0, previousSize = 0; pos + 8 <= length && ! (haveFormat && haveData); ++count)
         {
             uint8 head[8];
-            if (! readAt (in, pos, head, 8))
+            if (! readChunkHeader (in, pos, (previousSize & 1) != 0, head))
                 break;
             if (! isChunkId (head))
                 return fault (l, notAChunk (pos));
@@ -114,6 +125,7 @@ namespace
                 return fault (l, tooManyChunks());
 
             const auto size = le32 (head + 4);
+            previousSize = size;
             const auto body = pos + 8;
             auto next = body + (int64) size + (size & 1);
 
@@ -251,10 +263,10 @@ namespace
         bool haveCommon = false, haveSound = false;
         int64 dataBytes = 0, announced = 0;
 
-        for (int64 pos = 12, count = 0; pos + 8 <= length && ! (haveCommon && haveSound); ++count)
+        for (int64 pos = 12, count = 0, previousSize = 0; pos + 8 <= length && ! (haveCommon && haveSound); ++count)
         {
             uint8 head[8];
-            if (! readAt (in, pos, head, 8))
+            if (! readChunkHeader (in, pos, (previousSize & 1) != 0, head))
                 break;
             if (! isChunkId (head))
                 return fault (l, notAChunk (pos));
@@ -262,6 +274,7 @@ namespace
                 return fault (l, tooManyChunks());
 
             const auto size = be32 (head + 4);
+            previousSize = size;
             const auto body = pos + 8;
             auto next = body + (int64) size + (size & 1);
 

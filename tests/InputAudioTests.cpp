@@ -71,14 +71,15 @@ namespace
 }
 
 // JUCE's decoders pad a file that is cut or changed under them with silence and
-// report success; the renderer's reads of FLAC and Ogg Vorbis fail instead.
-TEST (InputAudio, ReadsFailOnceACompressedFileChangesDuringTheRender)
+// report success; the renderer's reads fail instead, whatever the format.
+TEST (InputAudio, ReadsFailOnceTheFileChangesDuringTheRender)
 {
     const auto folder = testing_support::createUniqueTempFolder ("kt40-input-audio-");
     ASSERT_TRUE (folder.isDirectory());
 
     struct Format { const char* name; std::function<std::unique_ptr<juce::AudioFormat>()> make; int bits, quality; };
     const Format formats[] = {
+        { "wav", [] { return std::make_unique<juce::WavAudioFormat>(); }, 16, 0 },
         { "flac", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 16, 5 },
         { "ogg", [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, 16, 10 },
     };
@@ -105,6 +106,8 @@ TEST (InputAudio, ReadsFailOnceACompressedFileChangesDuringTheRender)
         {
             SCOPED_TRACE (juce::String (format.name) + ", " + change.what);
             ASSERT_TRUE (pristine.copyFileTo (file));
+            // An old time, so that a change in place shows in it however soon it comes.
+            ASSERT_TRUE (file.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)));
 
             auto opened = openInputAudio (file, file.getFileName(), false);
             ASSERT_NE (opened.reader, nullptr) << opened.error;

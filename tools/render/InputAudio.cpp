@@ -1,4 +1,5 @@
 #include "InputAudio.h"
+#include "FileIdentity.h"
 #include "FlacCheck.h"
 #include "OggVorbisCheck.h"
 #include "PcmFileReader.h"
@@ -38,10 +39,13 @@ namespace
         return {};
     }
 
-    InputAudio openPcm (std::unique_ptr<juce::FileInputStream> stream, const PcmLayout& layout, bool acceptCutOff)
+    InputAudio openPcm (std::unique_ptr<juce::FileInputStream> stream, const PcmLayout& layout, bool acceptCutOff,
+                        const juce::File& file, const FileState& state)
     {
         InputAudio result;
-        result.reader = std::make_unique<PcmFileReader> (stream.release(), layout);
+        auto reader = std::make_unique<PcmFileReader> (stream.release(), layout);
+        reader->watch (file, state);
+        result.reader = std::move (reader);
 
         if (auto shape = checkShape (*result.reader); shape.isNotEmpty())
             result.error = shape;
@@ -119,6 +123,11 @@ InputAudio openInputAudio (const juce::File& file, const juce::String& shownName
         if (! quillon::descriptor::isRegular (info))
             return refusal ("it is not a regular file");
 
+        // Taken before anything is read, so a change from here on fails the reads.
+        FileState state;
+        if (! readFileState (file, state))
+            return refusal (describeSystemError (errno));
+
         auto stream = std::make_unique<juce::FileInputStream> (file);
         if (stream->failedToOpen())
             return refusal (stream->getStatus().getErrorMessage().toLowerCase());
@@ -130,7 +139,7 @@ InputAudio openInputAudio (const juce::File& file, const juce::String& shownName
                 return refusal (unsupportedChannels (header.layout.numChannels));
             if (header.error.isNotEmpty())
                 return refusal (header.error);
-            auto pcm = openPcm (std::move (stream), header.layout, acceptCutOff);
+            auto pcm = openPcm (std::move (stream), header.layout, acceptCutOff, file, state);
             pcm.warning = header.warning;
             return pcm;
         }

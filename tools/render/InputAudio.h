@@ -19,8 +19,10 @@ struct InputAudio
     content whatever its name, and checks it: mono or stereo, a rate the
     plug-in runs at, and (for FLAC and Ogg Vorbis, decoded once) no damage.
     A file that stops before its announced end is refused unless
-    acceptCutOff, and then reads only the frames it holds. Messages name the
-    file as shownName.
+    acceptCutOff, and then reads only the frames it holds. An MP3 file, an
+    Ogg codec other than Vorbis and a chained Ogg stream are refused by name.
+    The reader's reads fail once the file has changed since it was opened.
+    Messages and the warning name the file as shownName.
 */
 InputAudio openInputAudio (const juce::File&, const juce::String& shownName, bool acceptCutOff);
 

@@ -6,17 +6,42 @@
 
 namespace
 {
+    /** Channels, bits and rate, as STREAMINFO announces them or a frame holds them. */
+    struct Shape
+    {
+        unsigned int channels = 0, bits = 0, rate = 0;
+
+        bool operator!= (const Shape& o) const { return channels != o.channels || bits != o.bits || rate != o.rate; }
+
+        juce::String describe() const
+        {
+            return juce::String (bits) + "-bit, " + juce::String (channels) + (channels == 1 ? " channel, " : " channels, ")
+                   + juce::String (rate) + " Hz";
+        }
+    };
+
     struct Scan
     {
         FLAC__uint64 announced = 0, decoded = 0, lastFrameEnd = 0;
         unsigned int maxFrameBytes = 0;
         bool damaged = false, decodedAfterDamage = false;
+        Shape header;
+        // The first frame that disagrees with STREAMINFO: readers trust the header, so its audio would come out wrong.
+        bool mismatch = false;
+        Shape mismatchedFrame;
     };
 
     FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder* decoder, const FLAC__Frame* frame,
                                             const FLAC__int32* const[], void* data)
     {
         auto& scan = *static_cast<Scan*> (data);
+        const Shape shape { frame->header.channels, frame->header.bits_per_sample, frame->header.sample_rate };
+        if (! scan.mismatch && shape != scan.header)
+        {
+            scan.mismatch = true;
+            scan.mismatchedFrame = shape;
+        }
+
         scan.decoded += frame->header.blocksize;
         scan.decodedAfterDamage = scan.damaged;
         FLAC__stream_decoder_get_decode_position (decoder, &scan.lastFrameEnd);
@@ -27,8 +52,11 @@ namespace
     {
         if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
         {
-            static_cast<Scan*> (scan)->announced = metadata->data.stream_info.total_samples;
-            static_cast<Scan*> (scan)->maxFrameBytes = metadata->data.stream_info.max_framesize;
+            const auto& info = metadata->data.stream_info;
+            auto& s = *static_cast<Scan*> (scan);
+            s.announced = info.total_samples;
+            s.maxFrameBytes = info.max_framesize;
+            s.header = { info.channels, info.bits_per_sample, info.sample_rate };
         }
     }
 
@@ -73,7 +101,12 @@ StreamDamage findFlacDamage (const juce::File& flac)
     const auto tail = (FLAC__uint64) juce::jmax ((juce::int64) 0, flac.getSize() - (juce::int64) scan.lastFrameEnd);
     const auto endsInsideAFrame = tail < (scan.maxFrameBytes > 0 ? scan.maxFrameBytes : (1u << 20));
 
-    if (missing && ! scan.decodedAfterDamage && (! scan.damaged || endsInsideAFrame))
+    if (scan.mismatch)
+    {
+        result.problem = "damaged FLAC header: it announces " + scan.header.describe() + " audio, its frames hold "
+                         + scan.mismatchedFrame.describe();
+    }
+    else if (missing && ! scan.decodedAfterDamage && (! scan.damaged || endsInsideAFrame))
     {
         result.problem = "it is cut off after " + juce::String ((juce::int64) scan.decoded) + " of "
                          + juce::String ((juce::int64) scan.announced) + " samples";

@@ -1,32 +1,25 @@
 #include "InputAudio.h"
+#include "FileIdentity.h"
 #include "FlacCheck.h"
 #include "OggVorbisCheck.h"
 #include "PcmFileReader.h"
+#include "SniffedFormat.h"
 #include "SystemError.h"
+#include "VerifiedReader.h"
 
 #include "framework/FileDescriptors.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace
 {
     const char* const cutOffHint = "; --accept-cut-off renders what is there";
 
-    enum class Compressed { none, flac, oggVorbis };
-
-    Compressed sniff (juce::InputStream& in)
+    InputAudio refusal (const juce::String& why)
     {
-        char magic[4] {};
-        if (! in.setPosition (0) || in.read (magic, 4) != 4)
-            return Compressed::none;
-
-        // libFLAC skips an ID3v2 tag in front of the stream.
-        if (std::memcmp (magic, "fLaC", 4) == 0 || std::memcmp (magic, "ID3", 3) == 0)
-            return Compressed::flac;
-        if (std::memcmp (magic, "OggS", 4) == 0)
-            return Compressed::oggVorbis;
-        return Compressed::none;
+        InputAudio result;
+        result.error = why;
+        return result;
     }
 
     juce::String unsupportedChannels (unsigned int count)
@@ -46,10 +39,13 @@ namespace
         return {};
     }
 
-    InputAudio openPcm (std::unique_ptr<juce::FileInputStream> stream, const PcmLayout& layout, bool acceptCutOff)
+    InputAudio openPcm (std::unique_ptr<juce::FileInputStream> stream, const PcmLayout& layout, bool acceptCutOff,
+                        const juce::File& file, const FileState& state)
     {
         InputAudio result;
-        result.reader = std::make_unique<PcmFileReader> (stream.release(), layout);
+        auto reader = std::make_unique<PcmFileReader> (stream.release(), layout);
+        reader->watch (file, state);
+        result.reader = std::move (reader);
 
         if (auto shape = checkShape (*result.reader); shape.isNotEmpty())
             result.error = shape;
@@ -59,11 +55,10 @@ namespace
         return result;
     }
 
-    InputAudio openCompressed (std::unique_ptr<juce::FileInputStream> stream, Compressed kind,
-                               const juce::File& file, bool acceptCutOff)
+    InputAudio openCompressed (SniffedFormat::Kind kind, const juce::File& file, bool acceptCutOff)
     {
         InputAudio result;
-        const auto isFlac = kind == Compressed::flac;
+        const auto isFlac = kind == SniffedFormat::Kind::flac;
         const auto name = isFlac ? "FLAC" : "Ogg Vorbis";
         std::unique_ptr<juce::AudioFormat> format;
         if (isFlac)
@@ -71,26 +66,47 @@ namespace
         else
             format = std::make_unique<juce::OggVorbisAudioFormat>();
 
-        result.reader.reset (format->createReaderFor (stream.release(), true));
-        if (result.reader == nullptr)
+        auto open = [&] (juce::InputStream* source) { return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (source, true)); };
+
+        // The header first, so a file that is not audio is refused before anything reads it whole.
+        if (auto probe = open (new juce::FileInputStream (file)); probe == nullptr)
         {
             result.error = juce::String ("its ") + name + " header is damaged or holds no audio stream";
             return result;
         }
-
-        if (auto shape = checkShape (*result.reader); shape.isNotEmpty())
+        else if (auto shape = checkShape (*probe); shape.isNotEmpty())
         {
             result.error = shape;
+            return result;
+        }
+
+        // The file is checked whole before the render decodes it again; the render
+        // reads only bytes that match what was checked.
+        FileFingerprint fingerprint;
+        if (! takeFingerprint (file, fingerprint))
+        {
+            result.error = "it cannot be read to its end";
             return result;
         }
 
         const auto damage = isFlac ? findFlacDamage (file) : findOggVorbisDamage (file);
 
         if (damage.problem.isNotEmpty() && ! (damage.cutOff && acceptCutOff))
+        {
             result.error = damage.problem + (damage.cutOff ? cutOffHint : "");
-        else
-            result.reader->lengthInSamples = damage.intactFrames;   // what decoded, not what the header says
+            return result;
+        }
 
+        auto* source = new VerifiedInputStream (file, std::move (fingerprint));
+        auto decoder = open (source);
+        if (decoder == nullptr || source->failed())
+        {
+            result.error = "it changed while it was being checked";
+            return result;
+        }
+
+        result.reader = std::make_unique<VerifiedReader> (std::move (decoder), *source);
+        result.reader->lengthInSamples = damage.intactFrames;   // what decoded, not what the header says
         return result;
     }
 }
@@ -101,39 +117,50 @@ InputAudio openInputAudio (const juce::File& file, const juce::String& shownName
     {
         quillon::descriptor::Status info {};
         if (quillon::descriptor::status (file, info) != 0)
-            return { {}, describeSystemError (errno) };
+            return refusal (describeSystemError (errno));
         if (quillon::descriptor::isFolder (info))
-            return { {}, "it is a folder" };
+            return refusal ("it is a folder");
         if (! quillon::descriptor::isRegular (info))
-            return { {}, "it is not a regular file" };
+            return refusal ("it is not a regular file");
+
+        // Taken before anything is read, so a change from here on fails the reads.
+        FileState state;
+        if (! readFileState (file, state))
+            return refusal (describeSystemError (errno));
 
         auto stream = std::make_unique<juce::FileInputStream> (file);
         if (stream->failedToOpen())
-            return { {}, stream->getStatus().getErrorMessage().toLowerCase() };
+            return refusal (stream->getStatus().getErrorMessage().toLowerCase());
 
         if (const auto header = readPcmHeader (*stream); header.recognised)
         {
             // Many channels overflow a WAV frame's size field; the count is the real cause.
             if (header.layout.numChannels > 2)
-                return { {}, unsupportedChannels (header.layout.numChannels) };
+                return refusal (unsupportedChannels (header.layout.numChannels));
             if (header.error.isNotEmpty())
-                return { {}, header.error };
-            return openPcm (std::move (stream), header.layout, acceptCutOff);
+                return refusal (header.error);
+            auto pcm = openPcm (std::move (stream), header.layout, acceptCutOff, file, state);
+            pcm.warning = header.warning;
+            return pcm;
         }
 
-        if (const auto kind = sniff (*stream); kind != Compressed::none)
-        {
-            stream->setPosition (0);
-            return openCompressed (std::move (stream), kind, file, acceptCutOff);
-        }
+        const auto sniffed = sniffFormat (*stream);
+        if (sniffed.kind == SniffedFormat::Kind::unsupported)
+            return refusal (sniffed.description);
+        if (sniffed.kind != SniffedFormat::Kind::unknown)
+            return openCompressed (sniffed.kind, file, acceptCutOff);
 
-        return { {}, "not a WAV, AIFF, FLAC or Ogg Vorbis file" };
+        return refusal ("not a WAV, AIFF, FLAC or Ogg Vorbis file");
     }();
 
     if (result.error.isNotEmpty())
     {
         result.reader.reset();
         result.error = "cannot read '" + shownName + "': " + result.error;
+    }
+    else if (result.warning.isNotEmpty())
+    {
+        result.warning = "'" + shownName + "': " + result.warning;
     }
     return result;
 }

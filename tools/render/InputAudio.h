@@ -10,6 +10,8 @@ struct InputAudio
     std::unique_ptr<juce::AudioFormatReader> reader;
     /** One line naming the cause; empty when reader is set. */
     juce::String error;
+    /** One line about a file read differently from what its header says; may be set with a reader. */
+    juce::String warning;
 };
 
 /**
@@ -17,8 +19,10 @@ struct InputAudio
     content whatever its name, and checks it: mono or stereo, a rate the
     plug-in runs at, and (for FLAC and Ogg Vorbis, decoded once) no damage.
     A file that stops before its announced end is refused unless
-    acceptCutOff, and then reads only the frames it holds. Messages name the
-    file as shownName.
+    acceptCutOff, and then reads only the frames it holds. An MP3 file, an
+    Ogg codec other than Vorbis and a chained Ogg stream are refused by name.
+    The reader's reads fail once the file has changed since it was opened.
+    Messages and the warning name the file as shownName.
 */
 InputAudio openInputAudio (const juce::File&, const juce::String& shownName, bool acceptCutOff);
 

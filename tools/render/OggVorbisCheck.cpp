@@ -10,6 +10,9 @@ namespace
     struct PageScan
     {
         bool damaged = false, unfinished = false;
+        int streams = 0;
+        /** A stream began after another's pages: streams one after another, not side by side. */
+        bool chained = false;
     };
 
     /** vorbisfile skips pages that fail their checksum and takes the last good
@@ -28,6 +31,7 @@ namespace
         ogg_sync_init (&sync);
         std::set<long> open;
         ogg_page page;
+        bool seenData = false;
 
         for (;;)
         {
@@ -50,7 +54,15 @@ namespace
 
                 const auto serial = ogg_page_serialno (&page);
                 if (ogg_page_bos (&page) != 0)
+                {
                     open.insert (serial);
+                    scan.chained = scan.chained || seenData;
+                    ++scan.streams;
+                }
+                else
+                {
+                    seenData = true;
+                }
                 if (ogg_page_eos (&page) != 0)
                     open.erase (serial);
             }
@@ -72,6 +84,15 @@ StreamDamage findOggVorbisDamage (const juce::File& ogg)
     if (pages.damaged)
     {
         result.problem = "damaged Ogg Vorbis data";
+        return result;
+    }
+
+    // vorbisfile plays a chain's streams one after another, each with its own
+    // rate and channels, which a single reader cannot hand on.
+    if (pages.streams > 1)
+    {
+        result.problem = pages.chained ? "it is a chained Ogg stream (" + juce::String (pages.streams) + " streams one after another), which is not supported"
+                                       : "it holds " + juce::String (pages.streams) + " Ogg streams side by side, which is not supported";
         return result;
     }
 

@@ -96,6 +96,18 @@ PcmFileReader::PcmFileReader (juce::InputStream* source, const PcmLayout& l)
     chunk.malloc ((size_t) framesPerChunk * (size_t) std::max<juce::int64> (1, l.frameBytes()));
 }
 
+void PcmFileReader::watch (const juce::File& f, const FileState& state)
+{
+    watched = f;
+    watchedState = state;
+}
+
+bool PcmFileReader::stillTheSameFile()
+{
+    FileState now;
+    return watched == juce::File() || (readFileState (watched, now) && now == watchedState);
+}
+
 bool PcmFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                  juce::int64 startSampleInFile, int numSamples)
 {
@@ -116,6 +128,7 @@ bool PcmFileReader::readSamples (int* const* destChannels, int numDestChannels, 
             juce::FloatVectorOperations::clear (destAt (ch), numSamples);
 
     const auto numDest = std::min (numDestChannels, (int) numChannels);
+    const auto framesRead = numSamples;
 
     while (numSamples > 0)
     {
@@ -152,5 +165,12 @@ bool PcmFileReader::readSamples (int* const* destChannels, int numDestChannels, 
         numSamples -= n;
     }
 
+    // Uncompressed audio has no checksum: a file overwritten in place is found by its times.
+    framesSinceLook += framesRead;
+    if (framesSinceLook >= (juce::int64) sampleRate || startSampleInFile + framesRead >= lengthInSamples)
+    {
+        framesSinceLook = 0;
+        return stillTheSameFile();
+    }
     return true;
 }

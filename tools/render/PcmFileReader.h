@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "PcmHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,11 +20,19 @@ public:
     /** Float samples may hold any value; integer ones stay within full scale. */
     bool storesFloats() const noexcept { return layout.isFloat; }
 
+    /** Reads fail once the file no longer has this state (taken before its header was read). */
+    void watch (const juce::File&, const FileState&);
+
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
 private:
+    bool stillTheSameFile();
+
     PcmLayout layout;
+    juce::File watched;
+    FileState watchedState;
+    juce::int64 framesSinceLook = 0;
     int framesPerChunk;
     juce::HeapBlock<juce::uint8> chunk;
 };

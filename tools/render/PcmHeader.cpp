@@ -36,6 +36,39 @@ namespace
         return s;
     }
 
+    /** Chunk IDs are four printable ASCII characters; anything else is not a chunk. */
+    bool isChunkId (const uint8* b)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (b[i] < 32 || b[i] > 126)
+                return false;
+        return true;
+    }
+
+    // Real files hold a handful of chunks; a walk over millions of empty ones is an attack on the time it takes.
+    constexpr int maxChunks = 4096;
+
+    juce::String notAChunk (int64 pos)
+    {
+        return "its header is damaged (no chunk at byte " + juce::String (pos) + ")";
+    }
+
+    juce::String tooManyChunks()
+    {
+        return "its header is damaged (more than " + juce::String (maxChunks) + " chunks before the audio)";
+    }
+
+    /** Reads the chunk header at pos into head. Writers that forget the pad byte after
+        a chunk of odd size put the next one a byte early; that one is taken too. */
+    bool readChunkHeader (juce::InputStream& in, int64& pos, bool afterOddChunk, uint8* head)
+    {
+        if (! readAt (in, pos, head, 8))
+            return false;
+        if (! isChunkId (head) && afterOddChunk && readAt (in, pos - 1, head, 8) && isChunkId (head))
+            --pos;
+        return true;
+    }
+
     PcmHeader fault (const PcmLayout& l, const juce::String& error)
     {
         PcmHeader h;
@@ -43,6 +76,15 @@ namespace
         h.error = error;
         h.layout = l;
         return h;
+    }
+
+    /** Whether a chunk header that fits the file starts at pos, or nothing does (the file ends there). */
+    bool isChunkAt (juce::InputStream& in, int64 pos, int64 length)
+    {
+        uint8 head[8];
+        if (pos >= length)
+            return true;
+        return readAt (in, pos, head, 8) && isChunkId (head) && pos + 8 + (int64) le32 (head + 4) <= length;
     }
 
     /** Frames announced and present, from the data's byte count and where it starts. */
@@ -69,15 +111,21 @@ namespace
         uint16 tag = 0, blockAlign = 0;
         bool haveFormat = false, haveData = false, haveDs64 = false;
         int64 dataBytes = 0, ds64DataBytes = 0;
+        juce::String warning;
 
         // Chunks up to the end of the file: writers that stream leave the RIFF size wrong.
-        for (int64 pos = 12; pos + 8 <= length && ! (haveFormat && haveData);)
+        for (int64 pos = 12, count = 0, previousSize = 0; pos + 8 <= length && ! (haveFormat && haveData); ++count)
         {
             uint8 head[8];
-            if (! readAt (in, pos, head, 8))
+            if (! readChunkHeader (in, pos, (previousSize & 1) != 0, head))
                 break;
+            if (! isChunkId (head))
+                return fault (l, notAChunk (pos));
+            if (count == maxChunks)
+                return fault (l, tooManyChunks());
 
             const auto size = le32 (head + 4);
+            previousSize = size;
             const auto body = pos + 8;
             auto next = body + (int64) size + (size & 1);
 
@@ -118,6 +166,14 @@ namespace
                 haveData = true;
                 l.dataStart = body;
                 dataBytes = (isRF64 && size == 0xffffffff) ? ds64DataBytes : (int64) size;
+
+                // A writer that streamed and never came back leaves a size of 0 with the audio after
+                // it. Other readers take it to the end of the file, and so does this one, with a warning.
+                if (dataBytes == 0 && ! isChunkAt (in, body, length))
+                {
+                    dataBytes = length - body;
+                    warning = "its data chunk announces no audio; reading what follows it to the end of the file";
+                }
                 next = dataBytes < length - body ? body + dataBytes + (dataBytes & 1) : length;
             }
 
@@ -156,6 +212,8 @@ namespace
         h.recognised = true;
         setFrames (l, dataBytes, length, l.frameBytes() > 0 ? dataBytes / l.frameBytes() : 0);
         h.layout = l;
+        if (l.presentFrames > 0)
+            h.warning = warning;
         return h;
     }
 
@@ -205,13 +263,18 @@ namespace
         bool haveCommon = false, haveSound = false;
         int64 dataBytes = 0, announced = 0;
 
-        for (int64 pos = 12; pos + 8 <= length && ! (haveCommon && haveSound);)
+        for (int64 pos = 12, count = 0, previousSize = 0; pos + 8 <= length && ! (haveCommon && haveSound); ++count)
         {
             uint8 head[8];
-            if (! readAt (in, pos, head, 8))
+            if (! readChunkHeader (in, pos, (previousSize & 1) != 0, head))
                 break;
+            if (! isChunkId (head))
+                return fault (l, notAChunk (pos));
+            if (count == maxChunks)
+                return fault (l, tooManyChunks());
 
             const auto size = be32 (head + 4);
+            previousSize = size;
             const auto body = pos + 8;
             auto next = body + (int64) size + (size & 1);
 

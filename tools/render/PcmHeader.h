@@ -25,6 +25,8 @@ struct PcmHeader
 {
     bool recognised = false;
     juce::String error;
+    /** Something read differently from what the header says, in one line (a data size of 0 taken to the file's end). */
+    juce::String warning;
     PcmLayout layout;
 };
 

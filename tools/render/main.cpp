@@ -190,6 +190,8 @@ namespace
             auto opened = openInputAudio (input, options.inputPath, options.acceptCutOff);
             if (opened.reader == nullptr)
                 return fail (opened.error);
+            if (opened.warning.isNotEmpty())
+                std::fprintf (stderr, "kt40-render: warning: %s\n", opened.warning.toRawUTF8());
 
             reader = std::move (opened.reader);
             numChannels = (int) reader->numChannels;
@@ -266,7 +268,7 @@ namespace
                 return fail ("cannot write '" + options.outputPath + "': " + temp.error());
             if (! rendered)
                 return fail (options.demo ? juce::String ("rendering the demo failed")
-                                          : "reading '" + options.inputPath + "' failed");
+                                          : "reading '" + options.inputPath + "' failed: it could not be read, or changed while rendering");
             if (! flushed)
                 return fail ("cannot write '" + options.outputPath + "': the WAV writer could not complete it");
             if (isFlac)

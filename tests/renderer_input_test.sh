@@ -3,21 +3,7 @@
 # real cause, or read as other readers read it, with a warning.
 set -u
 render=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
-work=$(mktemp -d)
-meta=$(mktemp -d)   # messages and folder listings, outside the folder they describe
-trap 'rm -rf "$work" "$meta"' EXIT
-cd "$work"
-# The plug-in keeps presets and settings under ~/.config; keep them in here.
-export HOME=$work
-
-passed=0 failed=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
+source "$(dirname "$0")/end_to_end_support.sh"
 
 tool make stereo48.wav 2 48000 1 wav
 flac -s -f -o stereo48.flac stereo48.wav
@@ -115,21 +101,8 @@ folder_state() {
 }
 export -f folder_state
 folder_state > "$meta/before"
-one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }
-refused() { # description, message fragment, command...
-    local what=$1 fragment=$2; shift 2
-    "$@" > /dev/null 2> "$meta/err"
-    local status=$?
-    check "$what: exit status 2" equals "$status" 2
-    check "$what: one line naming the cause" one_line_with "$fragment" "$meta/err"
-    check "$what: nothing written, nothing left, inputs untouched" bash -c 'diff <(folder_state) "$1"' _ "$meta/before"
-}
-while IFS='|' read -r what fragment args; do
-    [ -n "$what" ] || continue
-    # A hang guard only: each is refused at once.
-    # shellcheck disable=SC2086  # the arguments hold no spaces
-    refused "$(echo $what)" "$(echo $fragment)" timeout 20 "$render" $args
-done <<EOF
+# A hang guard only: each is refused at once.
+refused_rows timeout 20 "$render" <<EOF
 FLAC header says 4-bit          | damaged FLAC header: it announces 4-bit, 2 channels, 48000 Hz audio, its frames hold 16-bit | info-4-bit.flac out-error.wav
 FLAC header says 32-bit         | damaged FLAC header: it announces 32-bit | info-32-bit.flac out-error.wav
 FLAC header says mono           | damaged FLAC header: it announces 16-bit, 1 channel, 48000 Hz audio, its frames hold 16-bit, 2 channels | info-mono.flac out-error.wav
@@ -176,5 +149,4 @@ for input in long.flac long.ogg; do
     check "$input cut while rendering: no output and no hidden file" bash -c '! ls out-cut.wav .out-cut.wav.part-* 2> /dev/null | grep -q .'
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

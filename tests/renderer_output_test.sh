@@ -4,23 +4,12 @@
 # signal during a render leaves (nothing).
 set -u
 render=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
-work=$(mktemp -d)
-meta=$(mktemp -d)   # messages and folder listings, outside the folder they describe
+source "$(dirname "$0")/end_to_end_support.sh"
+# Some cases leave read-only files and folders behind.
 trap 'chmod -R u+w "$work" 2> /dev/null; rm -rf "$work" "$meta"' EXIT
-cd "$work"
-# The plug-in keeps presets and settings under ~/.config; keep them in here.
-export HOME=$work
 # SIGQUIT and its kind dump core by default: no core files in the folder.
 ulimit -c 0
 
-passed=0 failed=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
 differs() { ! cmp -s "$1" "$2" || { echo "  '$1' and '$2' are the same"; return 1; }; }
 
 tool make stereo.wav 2 44100 1.5 wav
@@ -106,20 +95,7 @@ too_long=$(printf 'n%.0s' $(seq 252)).wav
 folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort; find . -path ./.config -prune -o -printf '%m %p\n' | sort; }
 export -f folder_state
 folder_state > "$meta/before"
-one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }
-refused() { # description, message fragment, command...
-    local what=$1 fragment=$2; shift 2
-    "$@" > /dev/null 2> "$meta/err"
-    local status=$?
-    check "$what: exit status 2" equals "$status" 2
-    check "$what: one line naming the cause" one_line_with "$fragment" "$meta/err"
-    check "$what: nothing written, nothing left, nothing changed" bash -c 'diff <(folder_state) "$1"' _ "$meta/before"
-}
-while IFS='|' read -r what fragment args; do
-    [ -n "$what" ] || continue
-    # shellcheck disable=SC2086  # the arguments hold no spaces
-    refused "$(echo $what)" "$(echo $fragment)" "$render" $args
-done <<EOF
+refused_rows "$render" <<EOF
 output ends with a slash        | 'existing.wav/' names a folder (it ends with '/') | stereo.wav existing.wav/
 new output ends with a slash    | names a folder (it ends with '/') | stereo.wav out-error.wav/
 demo output ends with a slash   | names a folder | --demo out-error.wav/
@@ -235,5 +211,4 @@ Back\\slash           Bank/Back\\slash.kt40comp
 Back\\x0aslash        Back\\x0aslash.kt40comp
 EOF
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

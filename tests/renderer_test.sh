@@ -2,22 +2,7 @@
 # End-to-end checks of kt40-render on generated files and on its error cases.
 set -u
 render=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tool() { python3 -W ignore "$here/wavtool.py" "$@"; }
-work=$(mktemp -d)
-meta=$(mktemp -d)   # messages and folder listings, outside the folder they describe
-trap 'rm -rf "$work" "$meta"' EXIT
-cd "$work"
-# The plug-in keeps presets and settings under ~/.config; keep them in here.
-export HOME=$work
-
-passed=0 failed=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
-at_most() { awk -v got="$1" -v limit="$2" 'BEGIN { exit !(got != "" && got <= limit) }' || { echo "  got '$1', more than $2"; return 1; }; }
+source "$(dirname "$0")/end_to_end_support.sh"
 
 tool make stereo.wav 2 44100 1.5 wav
 tool make mono.aiff 1 48000 0.75 aiff
@@ -243,20 +228,7 @@ here_name=$(basename "$work")
 folder_state() { find . -path ./.config -prune -o -type f -print0 | sort -z | xargs -0 md5sum; find . -path ./.config -prune -o \( -type l -o -type d -o -type p \) -print | sort; }
 export -f folder_state
 folder_state > "$meta/before"
-one_line_with() { [ "$(wc -l < "$2")" = 1 ] && grep -qF -- "$1" "$2" || { echo "  got: $(cat "$2")"; return 1; }; }
-refused() { # description, message fragment, command...
-    local what=$1 fragment=$2; shift 2
-    "$@" > /dev/null 2> "$meta/err"
-    local status=$?
-    check "$what: exit status 2" equals "$status" 2
-    check "$what: one line naming the cause" one_line_with "$fragment" "$meta/err"
-    check "$what: nothing written, nothing left, inputs untouched" bash -c 'diff <(folder_state) "$1"' _ "$meta/before"
-}
-while IFS='|' read -r what fragment args; do
-    [ -n "$what" ] || continue
-    # shellcheck disable=SC2086  # the arguments hold no spaces
-    refused "$(echo $what)" "$(echo $fragment)" "$render" $args
-done <<EOF
+refused_rows "$render" <<EOF
 WAV claiming 4 GB              | is cut off after 66150 of 1073741823 samples | huge.wav out-error.wav
 RF64 claiming 4 EB             | is cut off after 66150 of 1152921504606846976 samples | huge-rf64.wav out-error.wav
 data chunk longer than the file| is cut off after 25000 of 66150 samples; --accept-cut-off | cut.wav out-error.wav
@@ -309,5 +281,4 @@ for signal in INT TERM HUP; do
     check "SIG$signal: no output and no hidden file" bash -c '! ls out-signal.wav .out-signal.wav.part-* 2> /dev/null | grep -q .'
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -38,7 +38,7 @@ start_display() {
 start_host() {
     rm -f "$work/input"
     mkfifo "$work/input"
-    "$churn_host" "$bundle" 3 0 < "$work/input" > "$work/host.log" 2>&1 &
+    "$churn_host" "$bundle" 2 0 < "$work/input" > "$work/host.log" 2>&1 &
     host_pid=$!
     exec 7> "$work/input"
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageThreadTimer.h"
+
 #include <juce_events/juce_events.h>
 
 namespace quillon
@@ -8,9 +10,9 @@ namespace quillon
 /**
     Tempo and time signature with change notification on the message thread:
     whoever changes the values sets `changed`, and the next 250 ms tick tells
-    the listeners, last added first.
+    the listeners, last added first. May be destroyed on any thread.
 */
-class BPMAndTimeSignature : private juce::Timer
+class BPMAndTimeSignature
 {
 public:
     struct Listener
@@ -19,14 +21,13 @@ public:
         virtual void tempoChanged (double bpm, int timeSigDenominator, int timeSigNumerator) = 0;
     };
 
-    BPMAndTimeSignature() { startTimer (250); }
-    ~BPMAndTimeSignature() override { stopTimer(); }
+    BPMAndTimeSignature() { timer.startTimer (250); }
 
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
 
     /** The timer's work; public so an owner (or a test) can run it at once. */
-    void timerCallback() override;
+    void timerCallback();
 
     double bpm = 120.0;
     double inverseBpm = 1.0 / 120.0;
@@ -36,6 +37,8 @@ public:
 
 private:
     juce::Array<Listener*> listeners;
+    // Last, so it is gone before anything its calls use.
+    MessageThreadTimer timer { [this] { timerCallback(); } };
 };
 
 } // namespace quillon

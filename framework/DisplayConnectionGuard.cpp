@@ -8,6 +8,8 @@
  #include <dlfcn.h>
 #endif
 
+#include <mutex>
+
 namespace quillon
 {
 
@@ -82,38 +84,43 @@ namespace
     }
 }
 
-DisplayConnectionGuard::DisplayConnectionGuard()
+DisplayConnectionGuard::DisplayConnectionGuard() = default;
+
+void DisplayConnectionGuard::guardJuceDisplay()
 {
     if (juce::JUCEApplicationBase::isStandaloneApp())
         return;
 
+    const std::lock_guard<std::mutex> lock (mutex);
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
-    if (display == nullptr)
+    if (display == nullptr || display == guardedDisplay.load())
         return;
-
-    // JUCE loaded Xlib already; this only takes a reference.
-    xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
 
     if (xlib == nullptr)
-        return;
-
-    // Per-display exit handlers came with libX11 1.7; without them Xlib always exits.
-    const auto setExitHandler = symbol<SetExitHandler> (xlib, "XSetIOErrorExitHandler");
-    const auto setIoErrorHandler = symbol<SetIoErrorHandler> (xlib, "XSetIOErrorHandler");
-
-    if (setExitHandler == nullptr || setIoErrorHandler == nullptr)
     {
-        dlclose (xlib);
-        xlib = nullptr;
-        return;
+        // JUCE loaded Xlib already; this only takes a reference.
+        xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+
+        if (xlib == nullptr)
+            return;
+
+        // Per-display exit handlers came with libX11 1.7; without them Xlib always exits.
+        if (symbol<SetExitHandler> (xlib, "XSetIOErrorExitHandler") == nullptr
+            || symbol<SetIoErrorHandler> (xlib, "XSetIOErrorHandler") == nullptr)
+        {
+            dlclose (xlib);
+            xlib = nullptr;
+            return;
+        }
+
+        previousHandler = symbol<SetIoErrorHandler> (xlib, "XSetIOErrorHandler") (onIoError);
     }
 
-    setExitHandler (display, onConnectionLost, nullptr);
+    symbol<SetExitHandler> (xlib, "XSetIOErrorExitHandler") (display, onConnectionLost, nullptr);
     connectionLost = false;
     guardedDisplay = display;
-    previousHandler = setIoErrorHandler (onIoError);
 }
 
 DisplayConnectionGuard::~DisplayConnectionGuard()
@@ -144,6 +151,7 @@ DisplayConnectionGuard::~DisplayConnectionGuard()
 // Only Xlib ends a process over a lost display.
 DisplayConnectionGuard::DisplayConnectionGuard() = default;
 DisplayConnectionGuard::~DisplayConnectionGuard() = default;
+void DisplayConnectionGuard::guardJuceDisplay() {}
 #endif
 
 } // namespace quillon

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
 namespace quillon
 {
 
@@ -12,7 +16,9 @@ namespace quillon
     own goes to the host's handler as before. Does nothing in a standalone
     application (JUCE quits it itself) or where JUCE has no display.
 
-    Held through juce::SharedResourcePointer, one for all processors.
+    One guard serves all holders (see SharedDisplayConnectionGuard). It must
+    outlive JUCE's display: hosts that create and free instances open and
+    close JUCE's display around them, and the server may die in between.
 */
 class DisplayConnectionGuard
 {
@@ -20,11 +26,28 @@ public:
     DisplayConnectionGuard();
     ~DisplayConnectionGuard();
 
+    /** Any thread: guards the display JUCE has open now, if it is not guarded yet. */
+    void guardJuceDisplay();
+
     DisplayConnectionGuard (const DisplayConnectionGuard&) = delete;
     DisplayConnectionGuard& operator= (const DisplayConnectionGuard&) = delete;
 
 private:
+    std::mutex mutex;
     void* xlib = nullptr;
+};
+
+/** A hold on the one guard, which at once guards JUCE's display if one is open. */
+class SharedDisplayConnectionGuard
+{
+public:
+    SharedDisplayConnectionGuard() { guard->guardJuceDisplay(); }
+
+    /** Guards a display JUCE has opened since this hold was taken. */
+    void guardJuceDisplay() { guard->guardJuceDisplay(); }
+
+private:
+    juce::SharedResourcePointer<DisplayConnectionGuard> guard;
 };
 
 } // namespace quillon

@@ -15,13 +15,7 @@ LevelMeter::LevelMeter (const juce::String& meterName) : name (meterName)
     displayBuffer.clear();
     collectBuffer.clear();
 
-    if (refreshRate >= 1)
-        startTimer (1000 / refreshRate);
-}
-
-LevelMeter::~LevelMeter()
-{
-    stopTimer();
+    timer.startTimer (refreshRate >= 1 ? 1000 / refreshRate : 0);
 }
 
 void LevelMeter::pushSamples (const float* left, const float* right, int numSamples) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnvelopeDetector.h"
+#include "MessageThreadTimer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -15,9 +16,10 @@ namespace quillon
     the editor. The audio thread collects absolute sample values in blocks of
     256 and hands a complete block over through a one-slot exchange; 24 times
     a second the message thread turns the last block into one smoothed peak
-    per channel and tells the listeners, last-added first.
+    per channel and tells the listeners, last-added first. May be destroyed on
+    any thread (hosts free processors on their own).
 */
-class LevelMeter : private juce::Timer
+class LevelMeter
 {
 public:
     static constexpr int refreshRate = 24;
@@ -31,7 +33,6 @@ public:
     };
 
     explicit LevelMeter (const juce::String& meterName);
-    ~LevelMeter() override;
 
     const juce::String& getName() const noexcept { return name; }
 
@@ -47,8 +48,6 @@ public:
     void deliverLevels();
 
 private:
-    void timerCallback() override { deliverLevels(); }
-
     const juce::String name;
     juce::ListenerList<Listener> listeners;
     EnvelopeDetector leftEnvelope, rightEnvelope;
@@ -56,6 +55,8 @@ private:
     juce::AudioBuffer<float> collectBuffer { 2, blockSize };
     int writeIndex = 0;
     std::atomic<bool> blockReady { false };
+    // Last, so it is gone before anything its calls use.
+    MessageThreadTimer timer { [this] { deliverLevels(); } };
 
     JUCE_DECLARE_NON_COPYABLE (LevelMeter)
 };

@@ -16,6 +16,10 @@ namespace quillon
 class ZezAudioProcessor : public juce::AudioProcessor,
                           public PluginState::Listener
 {
+    // First in and last out: JUCE's plug-in clients hold a display even when
+    // no editor ever opens, and the server may go while the rest is built.
+    SharedDisplayConnectionGuard displayConnectionGuard;
+
 public:
     ZezAudioProcessor();
     ~ZezAudioProcessor() override;
@@ -42,9 +46,6 @@ public:
     std::atomic<int> uiWidth { 0 }, uiHeight { 0 };
 
 private:
-    // JUCE's plug-in clients hold a display even when no editor ever opens.
-    juce::SharedResourcePointer<DisplayConnectionGuard> displayConnectionGuard;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZezAudioProcessor)
 };
 

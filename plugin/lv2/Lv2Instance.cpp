@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,11 @@ namespace
 {
     // JUCE's instance creates its processor inside instantiate, on the calling thread.
     thread_local juce::AudioProcessor* lastCreatedProcessor = nullptr;
+
+    // JUCE's client counts its instances, and starts and shuts down itself
+    // and its message thread, without a lock: hosts creating and freeing
+    // instances on several threads at once take turns here.
+    std::mutex juceInstances;
 
     constexpr size_t chunkNotifyBytes = 65536;
     constexpr size_t filteredControlBytes = 65536;
@@ -130,6 +136,7 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
     features.push_back (&boundedFeature);
     features.push_back (nullptr);
 
+    const std::lock_guard<std::mutex> lock (juceInstances);
     lastCreatedProcessor = nullptr;
     auto* handle = inner.instantiate (&inner, sampleRate, bundlePath, features.data());
     auto* processor = std::exchange (lastCreatedProcessor, nullptr);
@@ -180,7 +187,10 @@ Lv2Instance::~Lv2Instance()
             ours->cancelControlRefresh();
 
     waitForMessageThread();
+
+    const std::lock_guard<std::mutex> lock (juceInstances);
     inner.cleanup (handle);
+    displayConnectionGuard.reset();
 }
 
 void Lv2Instance::connect (uint32_t port, void* data)

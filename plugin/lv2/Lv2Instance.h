@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lv2ControlPorts.h"
+#include "framework/DisplayConnectionGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,6 +109,10 @@ private:
     LV2_Atom_Sequence emptyControl {};
     std::vector<uint64_t> chunkNotify;
     std::vector<uint64_t> filteredControl;
+
+    // Outlives JUCE's instance: when the last one goes, JUCE closes its
+    // display after the processor, and the server may go in between.
+    std::optional<SharedDisplayConnectionGuard> displayConnectionGuard { std::in_place };
 };
 
 } // namespace quillon

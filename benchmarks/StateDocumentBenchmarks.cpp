@@ -7,15 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
+
 namespace
 {
     juce::String documentWithNames (int count, int generation)
     {
-        juce::String text ("<PluginState");
-        text.preallocateBytes ((size_t) count * 16);
+        // std::string: each append to a juce::String measures it from the start.
+        std::string text ("<PluginState");
+        const auto prefix = " g" + std::to_string (generation) + "n";
         for (int i = 0; i < count; ++i)
-            text << " g" << generation << "n" << i << "=\"1\"";
-        return text + "/>";
+            text += prefix + std::to_string (i) + "=\"1\"";
+        return juce::String (text + "/>");
     }
 }
 
@@ -24,16 +28,20 @@ static void StateDocumentWithDistinctNames (benchmark::State& state)
     const auto count = (int) state.range (0);
     static int generation = 0;
 
+    // Only the reading is timed.
     for (auto _ : state)
     {
-        state.PauseTiming();
         const auto text = documentWithNames (count, ++generation);
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (quillon::parseStateDocument (text));
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
 
     state.SetItemsProcessed (state.iterations() * count);
 }
 
-// Up to the limit, and far past it (refused).
-BENCHMARK (StateDocumentWithDistinctNames)->Arg (1000)->Arg (quillon::maxDocumentAttributes)->Arg (1000000)->Unit (benchmark::kMillisecond);
+// Up to the limit, and far past it (refused). Few iterations: every one adds
+// its names to the pool for good, which would slow the ones after it.
+BENCHMARK (StateDocumentWithDistinctNames)
+    ->Arg (1000)->Arg (quillon::maxDocumentAttributes)->Arg (1000000)
+    ->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-# Sourced by the end-to-end scripts of the command-line tools: a scratch folder
+# Sourced by the end-to-end scripts of the command-line tools (renderer and
+# snapshot): a scratch folder
 # that is also HOME (the plug-in keeps presets and settings under ~/.config),
 # a folder for messages and listings outside it, and the check helpers. The
 # script prints the tally and sets its status with `finish`.

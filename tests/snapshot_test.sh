@@ -3,18 +3,7 @@
 # size, meters showing levels and gain reduction; silence leaves them empty.
 set -u
 snapshot=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-# The plug-in keeps presets and settings under ~/.config; keep them in here.
-export HOME=$work
-
-passed=0 failed=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-equals() { [ "$1" = "$2" ] || { echo "  got '$1', expected '$2'"; return 1; }; }
+source "$(dirname "$0")/end_to_end_support.sh"
 png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24])) if d[:8]==b"\x89PNG\r\n\x1a\n" else print("not png")' "$1"; }
 # A reading's values (bar proportions) all above a floor, or all zero.
 reading() { grep "^$2" "$1" | sed "s/^$2 *//"; }
@@ -66,5 +55,4 @@ check "nothing painted from them" test ! -e out.png
 check "the input survives" equals "$(head -c 4 tone.wav)" RIFF
 check "a cut-off WAV plays with --accept-cut-off" "$snapshot" --accept-cut-off cut.wav accepted.png
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

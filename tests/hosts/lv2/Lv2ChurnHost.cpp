@@ -100,21 +100,10 @@ namespace
 
             auto values = churn.defaults;
 
-            for (uint32_t p = 0; p < values.size(); ++p)
-            {
-                const auto& symbol = churn.symbols[p];
+            const testing_support::PortBuffers buffers { left.data(), right.data(), control.data(), notify.data(), values.data() };
 
-                if (symbol == "audio_in_1" || symbol == "audio_out_1")
-                    lilv_instance_connect_port (instance, p, left.data());
-                else if (symbol == "audio_in_2" || symbol == "audio_out_2")
-                    lilv_instance_connect_port (instance, p, right.data());
-                else if (symbol == "in")
-                    lilv_instance_connect_port (instance, p, control.data());
-                else if (symbol == "out")
-                    lilv_instance_connect_port (instance, p, notify.data());
-                else
-                    lilv_instance_connect_port (instance, p, &values[p]);
-            }
+            for (uint32_t p = 0; p < values.size(); ++p)
+                lilv_instance_connect_port (instance, p, buffers.forPort (churn.symbols[p], p));
 
             lilv_instance_activate (instance);
 

@@ -68,21 +68,12 @@ namespace
             values.assign (numPorts, 0.0f);
             lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, values.data());
 
+            const testing_support::PortBuffers buffers { left.data(), right.data(), control.data(), notify.data(), values.data() };
+
             for (uint32_t p = 0; p < numPorts; ++p)
             {
                 const auto* port = lilv_plugin_get_port_by_index (plugin, p);
-                const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
-
-                if (symbol == "audio_in_1" || symbol == "audio_out_1")
-                    lilv_instance_connect_port (instance, p, left.data());
-                else if (symbol == "audio_in_2" || symbol == "audio_out_2")
-                    lilv_instance_connect_port (instance, p, right.data());
-                else if (symbol == "in")
-                    lilv_instance_connect_port (instance, p, control.data());
-                else if (symbol == "out")
-                    lilv_instance_connect_port (instance, p, notify.data());
-                else
-                    lilv_instance_connect_port (instance, p, &values[p]);
+                lilv_instance_connect_port (instance, p, buffers.forPort (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), p));
             }
 
             lilv_instance_activate (instance);

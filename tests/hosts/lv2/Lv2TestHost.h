@@ -1,10 +1,11 @@
 #pragma once
 
-// What our small LV2 test hosts share: the checks they count and the URID map
-// they offer (with unmap, for hosts that save states).
+// What our small LV2 test hosts share: the checks they count, the URID map
+// they offer (with unmap, for hosts that save states) and where ports go.
 
 #include <lv2/urid/urid.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -12,6 +13,30 @@
 
 namespace testing_support
 {
+
+/** The buffer our hosts give a port, by its symbol: the two audio channels
+    (inputs processed in place), the atom ports, else its own control value. */
+struct PortBuffers
+{
+    float* left;
+    float* right;
+    void* control;
+    void* notify;
+    float* values;
+
+    void* forPort (const std::string& symbol, uint32_t index) const
+    {
+        if (symbol == "audio_in_1" || symbol == "audio_out_1")
+            return left;
+        if (symbol == "audio_in_2" || symbol == "audio_out_2")
+            return right;
+        if (symbol == "in")
+            return control;
+        if (symbol == "out")
+            return notify;
+        return values + index;
+    }
+};
 
 inline int passed = 0, failed = 0;
 

@@ -40,3 +40,24 @@ echo "LV2, 16 instances (memory each further instance adds):"
 for _ in $(seq "$runs"); do
     LV2_PATH="$bundle_dir" DISPLAY= HOME="$work" "$lv2inst" "$uri" 16 | sed 's/^[^ ]* */  /'
 done
+
+# Against a peer in the same run: the first instance of a process, ours and LSP's
+# stereo compressor taking turns (apt-get install lsp-plugins-lv2; with
+# fonts-noto-core the machine has as many fonts as a desktop). Ours should take
+# at most twice as long.
+peer=http://lsp-plug.in/plugins/lv2/compressor_stereo
+if LV2_PATH=/usr/lib/lv2 lv2ls | grep -Fxq "$peer"; then
+    echo "LV2, first instance against LSP Compressor ($(fc-list 2>/dev/null | wc -l) fonts):"
+    first_ms() { LV2_PATH=$1 DISPLAY= HOME="$work" "$lv2inst" "$2" 1 | awk '{ print $3 }'; }
+    ours=() theirs=()
+    for _ in $(seq "$runs"); do
+        ours+=("$(first_ms "$bundle_dir" "$uri")")
+        theirs+=("$(first_ms /usr/lib/lv2 "$peer")")
+    done
+    median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+    m_ours=$(median "${ours[@]}") m_theirs=$(median "${theirs[@]}")
+    awk -v a="$m_ours" -v b="$m_theirs" \
+        'BEGIN { printf "  median first instance: ours %.1f ms, LSP %.1f ms, ratio %.2f (target at most 2)\n", a, b, a / b }'
+else
+    echo "LV2, against LSP Compressor: not installed (apt-get install lsp-plugins-lv2)"
+fi

@@ -16,13 +16,26 @@ PluginState::PluginState (ZezAudioProcessor& owner)
     userPresetFiles.ensureStorageAllocated (500);
     presetChooser = std::make_unique<JucePresetChooser>();
     properties.set ("uiRatio", 1.0);
-    setLookAndFeel (std::make_unique<KestrelDefaultLookAndFeel>());
+    setLookAndFeelFactory ([] { return std::make_unique<KestrelDefaultLookAndFeel>(); });
 }
 
-void PluginState::setLookAndFeel (std::unique_ptr<KestrelDefaultLookAndFeel> newLookAndFeel)
+void PluginState::setLookAndFeelFactory (LookAndFeelFactory factory)
 {
-    lookAndFeel = std::move (newLookAndFeel);
-    lookAndFeel->ownerState = this;
+    jassert (lookAndFeel == nullptr);
+    lookAndFeelFactory = std::move (factory);
+}
+
+KestrelDefaultLookAndFeel& PluginState::getLookAndFeel()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (lookAndFeel == nullptr)
+    {
+        lookAndFeel = lookAndFeelFactory();
+        lookAndFeel->ownerState = this;
+    }
+
+    return *lookAndFeel;
 }
 
 PluginState::~PluginState() = default;

@@ -76,9 +76,15 @@ public:
     void setProperty (const juce::Identifier& name, const juce::var& value);
     juce::var getProperty (const juce::Identifier& name) const;
 
-    /** The editor's drawing style, owned here; a product installs its own in place of the default. */
-    void setLookAndFeel (std::unique_ptr<KestrelDefaultLookAndFeel>);
-    KestrelDefaultLookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
+    using LookAndFeelFactory = std::function<std::unique_ptr<KestrelDefaultLookAndFeel>()>;
+
+    /** How the editor's drawing style is made; a product installs its own in place of the default. */
+    void setLookAndFeelFactory (LookAndFeelFactory);
+
+    /** Message thread: the drawing style, made and owned here on the first call. A style opens
+        typefaces, and JUCE then the system's every font file, so a processor that never shows
+        an editor never makes one. */
+    KestrelDefaultLookAndFeel& getLookAndFeel();
 
     /** Level meters, owned here and found by name by the editor. */
     LevelMeter* addMeter (std::unique_ptr<LevelMeter>);
@@ -181,6 +187,7 @@ private:
     TextValue* findTextValue (const juce::String& name) const;
 
     ZezAudioProcessor& processor;
+    LookAndFeelFactory lookAndFeelFactory;
     std::unique_ptr<KestrelDefaultLookAndFeel> lookAndFeel;
     juce::Array<ZezAudioParameter*> parameters;
     std::unique_ptr<ZezAudioParameter> placeholderParameter;

@@ -23,7 +23,7 @@ KT40AudioProcessor::KT40AudioProcessor()
     // Before the parameters: the "Init" preset sets the name and bank, and every parameter starts at its default.
     state.setPresetsFolder (state.getProductFolder().getChildFile ("Presets"), "kt40comp");
 
-    state.setLookAndFeel (std::make_unique<BoostLookAndFeel>());
+    state.setLookAndFeelFactory ([] { return std::make_unique<BoostLookAndFeel>(); });
     addParameters();
 
     inputMeter = state.addMeter (std::make_unique<quillon::LevelMeter> ("InputMeter"));

@@ -19,6 +19,7 @@ packages=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64   # the DSP cross-built for Windows and run under Wine
     dpkg-dev                                 # apt-get source unpacks Debian's sources for scripts/windows-deps.sh
     time                                     # peak memory in benchmarks/render_memory.sh
+    strace                                   # which files a process opens, for the font test
 )
 
 as_root=()

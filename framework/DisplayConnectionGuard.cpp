@@ -23,8 +23,6 @@ namespace
     using SetExitHandler = void (*) (::Display*, ExitHandler, void*);
 
     std::atomic<::Display*> guardedDisplay { nullptr };
-    std::atomic<quillon::DisplayConnectionGuard*> liveGuard { nullptr };
-    std::atomic<juce::X11Symbols::XOpenDisplay> xlibOpenDisplay { nullptr };
     std::atomic<IoErrorHandler> previousHandler { nullptr };
     std::atomic<bool> connectionLost { false };
 
@@ -70,14 +68,6 @@ namespace
         juce::MessageManager::callAsync ([display] { closeLostDisplay (display); });
     }
 
-    ::Display* openAndGuard (const char* name)
-    {
-        const auto open = xlibOpenDisplay.load();
-        auto* display = open != nullptr ? open (name) : nullptr;
-        quillon::DisplayConnectionGuard::guardOpenedDisplay (display);
-        return display;
-    }
-
     // Someone replaced our handler after us and may still call it: this code must stay loaded.
     void keepModuleLoaded()
     {
@@ -94,45 +84,16 @@ namespace
     }
 }
 
-DisplayConnectionGuard::DisplayConnectionGuard()
-{
-    liveGuard = this;
-}
+DisplayConnectionGuard::DisplayConnectionGuard() = default;
 
 void DisplayConnectionGuard::guardJuceDisplay()
 {
     if (juce::JUCEApplicationBase::isStandaloneApp())
         return;
 
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    guard (windowSystem != nullptr ? windowSystem->getDisplay() : nullptr);
-}
-
-void DisplayConnectionGuard::guardDisplaysJuceOpens()
-{
-    if (juce::JUCEApplicationBase::isStandaloneApp())
-        return;
-
-    // The symbol table lives as long as this copy of JUCE: a reloaded one gets wrapped anew.
-    auto* symbols = juce::X11Symbols::getInstance();
-
-    if (symbols->xOpenDisplay == &openAndGuard)
-        return;
-
-    xlibOpenDisplay = symbols->xOpenDisplay;
-    symbols->xOpenDisplay = &openAndGuard;
-}
-
-void DisplayConnectionGuard::guardOpenedDisplay (void* display)
-{
-    if (auto* guard = liveGuard.load(); guard != nullptr && display != nullptr)
-        guard->guard (display);
-}
-
-void DisplayConnectionGuard::guard (void* displayToGuard)
-{
-    auto* display = static_cast<::Display*> (displayToGuard);
     const std::lock_guard<std::mutex> lock (mutex);
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
     if (display == nullptr || display == guardedDisplay.load())
         return;
@@ -164,8 +125,6 @@ void DisplayConnectionGuard::guard (void* displayToGuard)
 
 DisplayConnectionGuard::~DisplayConnectionGuard()
 {
-    liveGuard = nullptr;
-
     if (xlib == nullptr)
         return;
 
@@ -193,8 +152,6 @@ DisplayConnectionGuard::~DisplayConnectionGuard()
 DisplayConnectionGuard::DisplayConnectionGuard() = default;
 DisplayConnectionGuard::~DisplayConnectionGuard() = default;
 void DisplayConnectionGuard::guardJuceDisplay() {}
-void DisplayConnectionGuard::guardDisplaysJuceOpens() {}
-void DisplayConnectionGuard::guardOpenedDisplay (void*) {}
 #endif
 
 } // namespace quillon

@@ -29,20 +29,10 @@ public:
     /** Any thread: guards the display JUCE has open now, if it is not guarded yet. */
     void guardJuceDisplay();
 
-    /** Guards each display JUCE opens from now on as soon as it is connected, before
-        JUCE asks the server anything: the server may die while JUCE sets up. Call it
-        before JUCE starts its message thread. */
-    void guardDisplaysJuceOpens();
-
     DisplayConnectionGuard (const DisplayConnectionGuard&) = delete;
     DisplayConnectionGuard& operator= (const DisplayConnectionGuard&) = delete;
 
-    /** @internal What the wrapped XOpenDisplay calls with each display it opened. */
-    static void guardOpenedDisplay (void* display);
-
 private:
-    void guard (void* display);
-
     std::mutex mutex;
     void* xlib = nullptr;
 };
@@ -55,8 +45,6 @@ public:
 
     /** Guards a display JUCE has opened since this hold was taken. */
     void guardJuceDisplay() { guard->guardJuceDisplay(); }
-
-    void guardDisplaysJuceOpens() { guard->guardDisplaysJuceOpens(); }
 
 private:
     juce::SharedResourcePointer<DisplayConnectionGuard> guard;

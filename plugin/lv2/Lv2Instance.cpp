@@ -137,11 +137,6 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
     features.push_back (nullptr);
 
     const std::lock_guard<std::mutex> lock (juceInstances);
-
-    // The first instance starts JUCE's message thread, which opens the display.
-    SharedDisplayConnectionGuard displayGuard;
-    displayGuard.guardDisplaysJuceOpens();
-
     lastCreatedProcessor = nullptr;
     auto* handle = inner.instantiate (&inner, sampleRate, bundlePath, features.data());
     auto* processor = std::exchange (lastCreatedProcessor, nullptr);

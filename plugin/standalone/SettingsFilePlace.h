@@ -6,8 +6,9 @@
     product folder, beside the presets and the editor's size. */
 juce::File getStandaloneSettingsFile();
 
-/** Where versions up to 1.3 kept them: JUCE's place for the options these
-    versions used (~/.config/Quillon KT-40 Compressor.settings on Linux). */
+/** Where earlier versions kept them: JUCE's place for the options they used
+    (~/.config/Quillon KT-40 Compressor.settings on Linux, and
+    %APPDATA%\~\.config\Quillon KT-40 Compressor.settings on Windows). */
 juce::File getEarlierStandaloneSettingsFile();
 
 /**

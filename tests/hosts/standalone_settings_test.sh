@@ -55,11 +55,11 @@ app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # Whatever this test inherited, the app starts with the default actions of
 # the signals it is sent (a job started with & ignores SIGINT); or as given.
-# No file it writes grows past file_limit kilobytes.
+# No file it writes grows past file_limit kilobytes: a write beyond fails.
 file_limit=unlimited
 start_app() { # log name, then signal dispositions for env
     log=$work/$1.log
-    (ulimit -f "$file_limit" && exec env --default-signal=INT,HUP "${@:2}" "$app") > "$log" 2>&1 &
+    (ulimit -f "$file_limit" && exec env --default-signal=INT,HUP --ignore-signal=XFSZ "${@:2}" "$app") > "$log" 2>&1 &
     app_pid=$!
     wait_for eval 'window_shown || app_gone'
 }
@@ -159,8 +159,9 @@ check "nohup: the app quits with status 0 on SIGTERM" quit_with TERM
 # 5. Where the settings live. Earlier versions kept them in ~/.config: such a
 # file is read once, after the same checks, its bytes becoming the file in the
 # product folder, and stays where it was; an unreadable one is set aside and
-# nothing of it taken over; where both exist, the product folder's wins. The
-# file the app used holds the window's place after quitting.
+# nothing of it taken over; where both exist, the product folder's wins; where
+# the product folder cannot be made, the earlier file stays in use. The file
+# the app used holds the window's place after quitting.
 # ALSA devices that write to files stand in for sound cards: "default", which
 # the app opens when no device is stored, and the one the earlier file names.
 # They write as fast as the app renders, hence the file limit.
@@ -179,28 +180,33 @@ printf '<PROPERTIES><VALUE name="kept" val="yes"/><VALUE name="audioSetup" val="
 used() { grep -q 'name="windowX"' "$1"; }
 
 file_limit=64
-# case, earlier file, file in the product folder ("-": none)
+# case, earlier file, what the product folder holds ("-": none; "blocked": a
+# plain file stands where the maker folder would be made)
 while read -r name from_earlier from_current; do
     rm -rf "$HOME/.config" "$work"/*.raw
     mkdir -p "$HOME/.config"
     [ "$from_earlier" = - ] || cp "$work/$from_earlier" "$earlier"
-    [ "$from_current" = - ] || { mkdir -p "$config" && cp "$work/$from_current" "$settings"; }
+    case $from_current in
+    -) saved_in=$settings ;;
+    blocked) touch "$HOME/.config/Quillon Audio"; saved_in=$earlier ;;
+    *) mkdir -p "$config" && cp "$work/$from_current" "$settings"; saved_in=$settings ;;
+    esac
     start_app "place-$name"
     check "$name: the window opens" window_shown || continue
     if [ "$name" = earlier-only ]; then
         check "$name: the device the earlier file names is opened" wait_for test -s "$work/chosen.raw"
     fi
     check "$name: the app quits with status 0" quit_with TERM
-    check "$name: the settings are saved in the product folder" used "$settings"
+    check "$name: the settings are saved in ${saved_in#"$HOME"/}" used "$saved_in"
     case $name in
     fresh | unreadable-earlier)
         check "$name: nothing is written where earlier versions kept them" test ! -e "$earlier" ;;&
     unreadable-earlier)
         check "$name: the earlier file is set aside, its bytes kept" cmp -s "$work/$from_earlier" "$earlier.unreadable"
         check "$name: nothing of it is taken over" bash -c '! grep -q "name=\"kept\"" "$1"' - "$settings" ;;
-    earlier-only)
-        check "$name: its state is used" [ "$(state thresh "$settings")" = 0.5 ]
-        check "$name: its other values are taken over" grep -q 'name="kept"' "$settings" ;;&
+    earlier-only | folder-blocked)
+        check "$name: its state is used" [ "$(state thresh "$saved_in")" = 0.5 ]
+        check "$name: its other values stay" grep -q 'name="kept"' "$saved_in" ;;&
     earlier-only | both)
         check "$name: the earlier file stays as it was" cmp -s "$work/$from_earlier" "$earlier" ;;&
     both)
@@ -212,6 +218,7 @@ fresh - -
 earlier-only earlier-0.5 -
 both earlier-0.25 current-0.5
 unreadable-earlier earlier-bad -
+folder-blocked earlier-0.5 blocked
 EOF
 file_limit=unlimited
 rm -f "$HOME/.asoundrc"

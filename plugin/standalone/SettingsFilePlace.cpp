@@ -40,7 +40,7 @@ juce::File chooseSettingsFile (const juce::File& settingsFile, const juce::File&
     {
         const auto checked = checkSettingsFile (earlierFile);
 
-        // Set aside, or bad and left where it was: nothing of it is taken over.
+        // Nothing of a file that fails is taken over, whether it was set aside or not.
         if (checked == earlierFile && earlierFile.existsAsFile() && ! copyWhole (earlierFile, settingsFile))
         {
             std::cerr << "Settings file " << settingsFile.getFullPathName() << " cannot be written; "

@@ -1,6 +1,7 @@
 #include "KT40AudioProcessor.h"
 #include "KT40AudioProcessorEditor.h"
 #include "KT40FactoryPresets.h"
+#include "KT40ProductFolder.h"
 #include "ParameterIds.h"
 #include "dsp/Finite.h"
 #include "dsp/PortableMath.h"
@@ -19,7 +20,7 @@ namespace
 KT40AudioProcessor::KT40AudioProcessor()
 {
     inputGain.setCurrentAndTargetValue (0.0f);
-    state.setProductFolder (state.getMakerFolder().getChildFile ("KT40Compressor"));
+    state.setProductFolder (getKT40ProductFolder());
     // Before the parameters: the "Init" preset sets the name and bank, and every parameter starts at its default.
     state.setPresetsFolder (state.getProductFolder().getChildFile ("Presets"), "kt40comp");
 

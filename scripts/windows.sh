@@ -4,10 +4,10 @@
 # and checks the result under Wine on a virtual display: the renderer against
 # the Linux build's over a table of settings (the same numbers, bit for bit),
 # the VST3 contract in a cross-built JUCE host, the AAX module's entry points
-# and version resource, the Standalone starting and quitting, the stored-path
-# check, and that nothing imports more than Windows' own DLLs. Run after
-# scripts/build.sh: its kt40-render is the Linux side and its kt40-icon cuts
-# the Standalone's icon.
+# and version resource, the Standalone starting and quitting (its settings
+# taken over into the product folder), the stored-path check, and that nothing
+# imports more than Windows' own DLLs. Run after scripts/build.sh: its
+# kt40-render is the Linux side and its kt40-icon cuts the Standalone's icon.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -131,8 +131,19 @@ version=$(sed -n 's/^set(KT40_VERSION *"\(.*\)")/\1/p' "$root/plugin/Identity.cm
     || fail "the AAX module"
 
 # Wine's sound drivers complain on a machine without a sound card: shown only on failure.
+# It takes over the settings file from where earlier versions kept it (JUCE's
+# place for their options) into the product folder, and leaves the earlier one.
+appdata=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
+earlier="$appdata/~/.config/Quillon KT-40 Compressor.settings"
+mkdir -p "$(dirname "$earlier")"
+python3 "$root/tests/hosts/standalone_settings.py" write "$earlier" 0.5
+cp "$earlier" "$work/earlier.settings"
 "$wine" "$build/kt40-standalone-check.exe" "$standalone" "Quillon KT-40 Compressor" 2> "$work/standalone.txt" | tr -d '\r' \
     || { cat "$work/standalone.txt"; fail "the Standalone"; }
+settings="$appdata/Quillon Audio/KT40Compressor/Standalone.settings"
+{ grep -qs 'name="kept"' "$settings" && cmp -s "$earlier" "$work/earlier.settings"; } \
+    && echo "the Standalone's settings were taken over into the product folder" \
+    || fail "the Standalone's settings are not taken over into the product folder"
 
 # Stored paths resolve inside their folder with Windows' drives and separators too.
 "$wine" "$build/kt40-file-reference-check.exe" | tr -d '\r' > "$work/paths.txt" || { cat "$work/paths.txt"; fail "stored paths"; }

@@ -1,8 +1,9 @@
 // JUCE's standalone application, except that with no audio device chosen by
 // the user it opens a running JACK server (or PipeWire's JACK) rather than
-// ALSA, as Linux musicians expect; that its settings file is checked before
-// JUCE reads it; and that a quit signal saves the settings as closing the
-// window does. Window, settings file and dialog are JUCE's.
+// ALSA, as Linux musicians expect; that its settings file lives in the product
+// folder, is taken over once from where earlier versions kept it, and is
+// checked before JUCE reads it; and that a quit signal saves the settings as
+// closing the window does. Window, settings file format and dialog are JUCE's.
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -10,19 +11,11 @@
 
 #include "JackDevice.h"
 #include "QuitSignals.h"
-#include "SettingsFileCheck.h"
+#include "SettingsFilePlace.h"
 
 class KT40StandaloneApplication : public juce::JUCEApplication
 {
 public:
-    KT40StandaloneApplication()
-    {
-        settingsOptions.applicationName = getApplicationName();
-        settingsOptions.filenameSuffix = ".settings";
-        settingsOptions.osxLibrarySubFolder = "Application Support";
-        settingsOptions.folderName = "~/.config";
-    }
-
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -33,8 +26,9 @@ public:
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         // PropertiesFile reads its file as it is made: the check comes first.
-        settings = std::make_unique<juce::PropertiesFile> (checkSettingsFile (settingsOptions.getDefaultFile()),
-                                                           settingsOptions);
+        settings = std::make_unique<juce::PropertiesFile> (chooseSettingsFile (getStandaloneSettingsFile(),
+                                                                               getEarlierStandaloneSettingsFile()),
+                                                           juce::PropertiesFile::Options());
 
         // A device the user chose in the settings is stored and wins over this
         // preference; JUCE stores nothing for a device it picked by default.
@@ -78,7 +72,6 @@ public:
     }
 
 private:
-    juce::PropertiesFile::Options settingsOptions;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;

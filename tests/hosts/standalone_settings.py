@@ -3,7 +3,9 @@
 in XML): the "filterState" value is JUCE's base64 of our state blob (magic,
 length, XML text).
 
-    standalone_settings.py write FILE THRESH    a settings file holding a state with this threshold
+    standalone_settings.py write FILE THRESH [DEVICE]
+                                                a settings file holding a state with this threshold
+                                                (and, given, the ALSA output device of that name)
     standalone_settings.py thresh FILE          prints the stored threshold (normalised)
 """
 import struct
@@ -29,11 +31,14 @@ def decode(text):
     return (bits & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
 
 
-def write(path, thresh):
+def write(path, thresh, device=None):
     text = f'<PluginState thresh="{thresh}"/>'.encode()
     blob = struct.pack("<Ii", MAGIC, len(text)) + text + b"\0"
     root = ET.Element("PROPERTIES")
     ET.SubElement(root, "VALUE", name="filterState", val=encode(blob))
+    if device is not None:
+        setup = ET.Element("DEVICESETUP", deviceType="ALSA", audioOutputDeviceName=device, audioInputDeviceName="")
+        ET.SubElement(root, "VALUE", name="audioSetup", val=ET.tostring(setup, encoding="unicode"))
     ET.SubElement(root, "VALUE", name="kept", val="yes")
     ET.ElementTree(root).write(path, encoding="UTF-8", xml_declaration=True)
 
@@ -59,6 +64,6 @@ def thresh(path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "write":
-        write(sys.argv[2], sys.argv[3])
+        write(*sys.argv[2:5])
     else:
         thresh(sys.argv[2])

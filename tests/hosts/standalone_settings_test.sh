@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Standalone's settings file and its quit signals. A settings file it
-# cannot read (nested too deep, an instruction that hangs JUCE's reader, not
-# XML, another document, a value JUCE would parse into a hang) is set aside
-# with its bytes kept; the app starts with defaults and writes a fresh file on
-# quit. A good file is kept and used.
+# The Standalone's settings file and its quit signals. The file lives in the
+# product folder; one where earlier versions kept it (~/.config) is taken over
+# once and left in place. A settings file it cannot read (nested too deep, an
+# instruction that hangs JUCE's reader, not XML, another document, a value JUCE
+# would parse into a hang) is set aside with its bytes kept, at either place;
+# the app starts with defaults and writes a fresh file on quit. A good file is
+# kept and used.
 # SIGTERM, SIGINT and SIGHUP save the settings, a change made in the window
 # included, and end the app with status 0, as closing its window does.
 # Needs a display of its own. On a loaded machine start-up can take many
@@ -11,7 +13,7 @@
 set -u
 app=$1 client=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 app_pid= locked=
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
@@ -31,8 +33,9 @@ check() { # description, then a command that must succeed
 export HOME=$work/home
 unset XDG_CONFIG_HOME
 export JACK_DEFAULT_SERVER=kt40-settings-$$
-config=$HOME/.config
-settings=$config/$client.settings
+config="$HOME/.config/Quillon Audio/KT40Compressor"
+settings=$config/Standalone.settings
+earlier=$HOME/.config/$client.settings
 mkdir -p "$config"
 
 state() { python3 "$here/standalone_settings.py" "$@"; }
@@ -52,9 +55,11 @@ app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # Whatever this test inherited, the app starts with the default actions of
 # the signals it is sent (a job started with & ignores SIGINT); or as given.
+# No file it writes grows past file_limit kilobytes: a write beyond fails.
+file_limit=unlimited
 start_app() { # log name, then signal dispositions for env
     log=$work/$1.log
-    env --default-signal=INT,HUP "${@:2}" "$app" > "$log" 2>&1 &
+    (ulimit -f "$file_limit" && exec env --default-signal=INT,HUP --ignore-signal=XFSZ "${@:2}" "$app") > "$log" 2>&1 &
     app_pid=$!
     wait_for eval 'window_shown || app_gone'
 }
@@ -150,6 +155,73 @@ check "nohup: the window opens" window_shown
 kill -HUP "$app_pid" 2>/dev/null
 check "nohup: a hang-up leaves it running" bash -c 'sleep 2; kill -0 "$1"' - "$app_pid"
 check "nohup: the app quits with status 0 on SIGTERM" quit_with TERM
+
+# 5. Where the settings live. Earlier versions kept them in ~/.config: such a
+# file is read once, after the same checks, its bytes becoming the file in the
+# product folder, and stays where it was; an unreadable one is set aside and
+# nothing of it taken over; where both exist, the product folder's wins; where
+# the product folder cannot be made, the earlier file stays in use. The file
+# the app used holds the window's place after quitting.
+# ALSA devices that write to files stand in for sound cards: "default", which
+# the app opens when no device is stored, and the one the earlier file names.
+# They write as fast as the app renders, hence the file limit.
+cat > "$HOME/.asoundrc" <<EOF
+pcm.!default { type file; slave.pcm "null"; file "$work/default.raw"; format "raw" }
+pcm.kt40chosen {
+    type file; slave.pcm "null"; file "$work/chosen.raw"; format "raw"
+    hint { show on; description "KT40 chosen" }
+}
+EOF
+state write "$work/earlier-0.5" 0.5 "KT40 chosen"
+state write "$work/earlier-0.25" 0.25 "KT40 chosen"
+state write "$work/current-0.5" 0.5
+# Readable as XML, but with a value JUCE would parse into a hang.
+printf '<PROPERTIES><VALUE name="kept" val="yes"/><VALUE name="audioSetup" val="&lt;DEVICESETUP&gt;&lt;?x y?&gt;text&lt;/DEVICESETUP&gt;"/></PROPERTIES>' > "$work/earlier-bad"
+used() { grep -q 'name="windowX"' "$1"; }
+
+file_limit=64
+# case, earlier file, what the product folder holds ("-": none; "blocked": a
+# plain file stands where the maker folder would be made)
+while read -r name from_earlier from_current; do
+    rm -rf "$HOME/.config" "$work"/*.raw
+    mkdir -p "$HOME/.config"
+    [ "$from_earlier" = - ] || cp "$work/$from_earlier" "$earlier"
+    case $from_current in
+    -) saved_in=$settings ;;
+    blocked) touch "$HOME/.config/Quillon Audio"; saved_in=$earlier ;;
+    *) mkdir -p "$config" && cp "$work/$from_current" "$settings"; saved_in=$settings ;;
+    esac
+    start_app "place-$name"
+    check "$name: the window opens" window_shown || continue
+    if [ "$name" = earlier-only ]; then
+        check "$name: the device the earlier file names is opened" wait_for test -s "$work/chosen.raw"
+    fi
+    check "$name: the app quits with status 0" quit_with TERM
+    check "$name: the settings are saved in ${saved_in#"$HOME"/}" used "$saved_in"
+    case $name in
+    fresh | unreadable-earlier)
+        check "$name: nothing is written where earlier versions kept them" test ! -e "$earlier" ;;&
+    unreadable-earlier)
+        check "$name: the earlier file is set aside, its bytes kept" cmp -s "$work/$from_earlier" "$earlier.unreadable"
+        check "$name: nothing of it is taken over" bash -c '! grep -q "name=\"kept\"" "$1"' - "$settings" ;;
+    earlier-only | folder-blocked)
+        check "$name: its state is used" [ "$(state thresh "$saved_in")" = 0.5 ]
+        check "$name: its other values stay" grep -q 'name="kept"' "$saved_in" ;;&
+    earlier-only | both)
+        check "$name: the earlier file stays as it was" cmp -s "$work/$from_earlier" "$earlier" ;;&
+    both)
+        check "$name: the product folder's state wins" [ "$(state thresh "$settings")" = 0.5 ]
+        check "$name: the earlier file's device is not opened" test ! -e "$work/chosen.raw" ;;
+    esac
+done <<'EOF'
+fresh - -
+earlier-only earlier-0.5 -
+both earlier-0.25 current-0.5
+unreadable-earlier earlier-bad -
+folder-blocked earlier-0.5 blocked
+EOF
+file_limit=unlimited
+rm -f "$HOME/.asoundrc"
 
 if [ "$failed" -ne 0 ]; then
     for f in "$work"/*.log; do echo "--- $(basename "$f") ---"; tail -n 20 "$f"; done

@@ -1,5 +1,5 @@
-#include "tools/render/Datasheet.h"
-#include "tools/render/ToneAnalysis.h"
+#include "tools/datasheet/measure/Datasheet.h"
+#include "tools/datasheet/measure/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
-#include "Datasheet.h"
-#include "DatasheetPlot.h"
 #include "FileIdentity.h"
 #include "FlacCheck.h"
 #include "InputAudio.h"
@@ -15,6 +13,8 @@
 #include "product/KT40AudioProcessor.h"
 #include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
+#include "tools/datasheet/draw/DatasheetPlot.h"
+#include "tools/datasheet/measure/Datasheet.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "Datasheet.h"
-#include "Renderer.h"
+#include "tools/render/Renderer.h"
 #include "ToneAnalysis.h"
 
 #include "product/KT40AudioProcessor.h"

@@ -1,6 +1,6 @@
 #include "DatasheetPlot.h"
 #include "DatasheetPlotParts.h"
-#include "PlotStyle.h"
+#include "tools/render/PlotStyle.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Datasheet.h"
+#include "tools/datasheet/measure/Datasheet.h"
 
 #include <juce_graphics/juce_graphics.h>
 

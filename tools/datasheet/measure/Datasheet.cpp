@@ -1,91 +1,36 @@
 #include "Datasheet.h"
-#include "tools/render/Renderer.h"
+#include "DatasheetRun.h"
 #include "ToneAnalysis.h"
 
+#include "tools/render/Renderer.h"
 #include "product/KT40AudioProcessor.h"
+#include "product/ParameterIds.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace
 {
+    using namespace datasheetRun;
     using namespace datasheetSignals;
 
     constexpr double staticRate = 48000.0, toneHz = 1000.0;
     // The look-ahead lets each step's gain act on the 10 ms before it: the settled window ends earlier.
     constexpr double stepSeconds = 0.5, settledSeconds = 0.1, beforeNextStep = 0.02;
     constexpr float lowestDb = -60.0f, highestDb = 6.0f;
-    const double timeRates[] = { 44100.0, 48000.0, 96000.0 };
 
-    float toDb (double linear) { return linear > 0.0 ? (float) (20.0 * std::log10 (linear)) : -200.0f; }
-    double fromDb (double db) { return std::pow (10.0, db / 20.0); }
-
-    /** A 1 kHz sine whose peak follows levelDb(frame), with a continuous phase. */
-    std::vector<float> sine (double sampleRate, juce::int64 length, const std::function<double (juce::int64)>& levelDb)
+    struct GivenSettings
     {
-        std::vector<float> out ((size_t) length);
-        for (juce::int64 i = 0; i < length; ++i)
-            out[(size_t) i] = (float) (fromDb (levelDb (i)) * std::sin (juce::MathConstants<double>::twoPi * toneHz * (double) i / sampleRate));
-        return out;
-    }
+        float thresholdDb = 0.0f, inputGainDb = 0.0f, makeupDb = 0.0f;
+        bool limit = false, bypass = false;
+    };
 
-    std::unique_ptr<KT40AudioProcessor> freshProcessor (const RenderOptions& options, double sampleRate, juce::String& error)
+    /** What the preset and the options left the processor at. */
+    GivenSettings givenSettings (KT40AudioProcessor& processor)
     {
-        auto processor = std::make_unique<KT40AudioProcessor>();
-        if (! configureProcessor (*processor, options, error))
-            return nullptr;
-        if (! prepareAsHost (*processor, 2, sampleRate, blockSize))
-        {
-            error = "the processor refused a stereo layout";
-            return nullptr;
-        }
-        return processor;
-    }
-
-    /**
-        Runs the input (on both channels) through in small blocks, as a host
-        would; onBlock sees the input frame each block ends at. With compensate
-        the reported latency is flushed out and cut off the front, so output
-        frame i belongs to input frame i; without it the raw output comes back.
-    */
-    std::vector<float> runThrough (KT40AudioProcessor& processor, const std::vector<float>& input, bool compensate,
-                                   const std::function<void (juce::int64)>& onBlock = {})
-    {
-        const auto length = (juce::int64) input.size();
-        const auto latency = compensate ? (juce::int64) processor.getLatencySamples() : 0;
-        const auto total = length + latency;
-
-        std::vector<float> out;
-        out.reserve (input.size());
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::ScopedNoDenormals noDenormals;
-
-        for (juce::int64 pos = 0; pos < total; pos += blockSize)
-        {
-            const auto n = (int) std::min<juce::int64> (blockSize, total - pos);
-            block.setSize (2, n, false, false, true);
-            for (int k = 0; k < n; ++k)
-            {
-                const auto x = pos + k < length ? input[(size_t) (pos + k)] : 0.0f;
-                block.setSample (0, k, x);
-                block.setSample (1, k, x);
-            }
-
-            processor.processBlock (block, midi);
-
-            if (onBlock)
-                onBlock (pos + n);
-
-            for (int k = 0; k < n; ++k)
-            {
-                const auto frame = pos + k - latency;
-                if (frame >= 0 && frame < length)
-                    out.push_back (block.getSample (0, k));
-            }
-        }
-        return out;
+        auto real = [&] (const juce::String& id) { return processor.state.findParameter (id)->getRealValue(); };
+        return { -24.0f - real (ParameterIds::thresh), real (ParameterIds::input), real (ParameterIds::makeup),
+                 real (ParameterIds::limit) != 0.0f, real ("bypass") != 0.0f };
     }
 
     int staticSteps() { return (int) (highestDb - lowestDb) + 1; }
@@ -96,7 +41,7 @@ namespace
     std::vector<float> steppedSineOutput (KT40AudioProcessor& processor)
     {
         const auto frames = stepFrames();
-        const auto input = sine (staticRate, frames * staticSteps(),
+        const auto input = sine (staticRate, toneHz, frames * staticSteps(),
                                  [=] (juce::int64 i) { return (double) stepInputDb ((int) (i / frames)); });
         return runThrough (processor, input, true);
     }
@@ -203,174 +148,6 @@ namespace
         return true;
     }
 
-    namespace sweep
-    {
-        constexpr double rate = 48000.0, settleSeconds = 0.15, lowestHz = 1000.0, highestHz = 20000.0, stepsPerOctave = 12.0, audibleHz = 20000.0;
-        constexpr float levelDb = -6.0f;
-        constexpr int window = 4096;
-    }
-
-    /** Tones on whole bins of the window, 1/12 octave apart from 1 kHz up to 20 kHz. */
-    std::vector<int> sweepBins()
-    {
-        using namespace sweep;
-        std::vector<int> bins;
-        const auto binHz = rate / window;
-        for (int j = 0;; ++j)
-        {
-            const auto hz = lowestHz * std::pow (2.0, j / stepsPerOctave);
-            const auto bin = std::min ((int) std::lround (hz / binHz), (int) (highestHz / binHz));
-            if (bins.empty() || bin > bins.back())
-                bins.push_back (bin);
-            if (hz >= highestHz)
-                return bins;
-        }
-    }
-
-    bool measureAliasing (const RenderOptions& options, AliasingData& a, juce::String& error)
-    {
-        using namespace sweep;
-        auto saturated = options;
-        saturated.thdPercent = 100.0f;
-        auto processor = freshProcessor (saturated, rate, error);
-        if (processor == nullptr)
-            return false;
-
-        a.sampleRate = rate;
-        a.levelDb = levelDb;
-        a.windowLength = window;
-
-        // One tone after another with a continuous phase; each settles before its window.
-        const auto bins = sweepBins();
-        const auto settle = (juce::int64) (settleSeconds * rate), stepLength = settle + window;
-        std::vector<float> input ((size_t) (stepLength * (juce::int64) bins.size()));
-        double phase = 0.0;
-        const auto peak = fromDb (levelDb);
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            input[i] = (float) (peak * std::sin (phase));
-            phase = std::fmod (phase + juce::MathConstants<double>::twoPi * bins[(size_t) ((juce::int64) i / stepLength)] / window,
-                               juce::MathConstants<double>::twoPi);
-        }
-        const auto output = runThrough (*processor, input, true);
-
-        for (size_t s = 0; s < bins.size(); ++s)
-        {
-            auto spectrum = toneAnalysis::spectrumDb (output.data() + (juce::int64) s * stepLength + settle, window);
-            const auto tone = bins[s];
-            std::vector<bool> harmonic (spectrum.size(), false);
-            harmonic[0] = true;
-            for (auto h = tone; h <= window / 2; h += tone)
-                harmonic[(size_t) h] = true;
-
-            auto largestHarmonic = -200.0f, largestOther = -200.0f, largestAudibleOther = -200.0f;
-            size_t otherBin = 0;
-            for (size_t b = 0; b < spectrum.size(); ++b)
-            {
-                if (b == (size_t) tone)
-                    continue;
-                if (harmonic[b])
-                    largestHarmonic = std::max (largestHarmonic, spectrum[b]);
-                else
-                {
-                    if (spectrum[b] > largestOther)
-                    {
-                        largestOther = spectrum[b];
-                        otherBin = b;
-                    }
-                    if ((double) b * rate / window <= audibleHz)
-                        largestAudibleOther = std::max (largestAudibleOther, spectrum[b]);
-                }
-            }
-
-            a.toneHz.push_back ((float) (tone * rate / window));
-            a.toneDb.push_back (spectrum[(size_t) tone]);
-            a.largestHarmonicDb.push_back (largestHarmonic);
-            a.largestOtherDb.push_back (largestOther);
-            a.largestOtherHz.push_back ((float) ((double) otherBin * rate / window));
-            a.largestAudibleOtherDb.push_back (largestAudibleOther);
-            a.spectraDb.push_back (std::move (spectrum));
-        }
-        return true;
-    }
-
-    /** When the published reduction, rising (attack) or falling (release) from `from`, first crosses
-        the fraction of its change to `to`; interpolated between blocks, in ms after stepSeconds. */
-    float crossing (const TimeResponseData& r, double stepAt, float from, float to, float fraction)
-    {
-        const auto target = from + (to - from) * fraction;
-        stepAt += 0.5 / r.sampleRate; // block ends are stored as float seconds
-        const auto rising = to > from;
-        for (size_t i = 1; i < r.reductionSeconds.size(); ++i)
-        {
-            if (r.reductionSeconds[i] <= stepAt)
-                continue;
-
-            const auto a = r.reductionDb[i - 1], b = r.reductionDb[i];
-            const auto stepStart = stepAt - 0.5 / r.sampleRate;
-            if (rising ? b >= target : b <= target)
-            {
-                const auto t0 = std::max ((double) r.reductionSeconds[i - 1], stepStart);
-                const auto t1 = (double) r.reductionSeconds[i];
-                const auto part = b != a ? juce::jlimit (0.0, 1.0, (double) ((target - a) / (b - a))) : 1.0;
-                return (float) ((t0 + (t1 - t0) * part - stepStart) * 1000.0);
-            }
-        }
-        return -1.0f;
-    }
-
-    /** The reduction at the last block that ends by the time given. */
-    float reductionAt (const TimeResponseData& r, double seconds)
-    {
-        auto value = 0.0f;
-        for (size_t i = 0; i < r.reductionSeconds.size() && r.reductionSeconds[i] <= seconds + 0.5 / r.sampleRate; ++i)
-            value = r.reductionDb[i];
-        return value;
-    }
-
-    StepTimes readStep (const TimeResponseData& r, double stepAt, double settledBy)
-    {
-        const auto from = reductionAt (r, stepAt), to = reductionAt (r, settledBy);
-        if (std::abs (to - from) < 0.5f)
-            return {};
-        return { crossing (r, stepAt, from, to, 0.63f), crossing (r, stepAt, from, to, 0.9f) };
-    }
-
-    std::vector<float> burstSignal (double sampleRate, float scaleDb = 0.0f)
-    {
-        const auto on = (juce::int64) std::llround (beforeBurst * sampleRate);
-        const auto off = (juce::int64) std::llround ((beforeBurst + burst) * sampleRate);
-        const auto length = (juce::int64) std::llround ((beforeBurst + burst + afterBurst) * sampleRate);
-        return sine (sampleRate, length, [=] (juce::int64 i) { return (double) ((i >= on && i < off ? burstHighDb : burstLowDb) + scaleDb); });
-    }
-
-    void measureTimeResponse (KT40AudioProcessor& processor, double sampleRate, TimeResponseData& r)
-    {
-        r.sampleRate = sampleRate;
-        const auto input = burstSignal (sampleRate);
-        const auto length = (juce::int64) input.size();
-        const auto output = runThrough (processor, input, true, [&] (juce::int64 end)
-        {
-            if (end > length)
-                return;
-            r.reductionSeconds.push_back ((float) ((double) end / sampleRate));
-            r.reductionDb.push_back (std::max (0.0f, -processor.getGainReductionDb()));
-        });
-
-        const auto ms = (int) ((double) length / sampleRate * 1000.0);
-        for (int w = 0; w < ms; ++w)
-        {
-            const auto from = (size_t) ((double) w * sampleRate / 1000.0), to = (size_t) ((double) (w + 1) * sampleRate / 1000.0);
-            auto peak = 0.0f;
-            for (auto i = from; i < std::min (to, output.size()); ++i)
-                peak = std::max (peak, std::abs (output[i]));
-            r.envelopeDb.push_back (toDb (peak));
-        }
-
-        r.attack = readStep (r, beforeBurst, beforeBurst + burst);
-        r.release = readStep (r, beforeBurst + burst, beforeBurst + burst + afterBurst);
-    }
-
     double maxDifference (const std::vector<float>& a, const std::vector<float>& b)
     {
         double most = a.size() == b.size() ? 0.0 : 1.0e9;
@@ -379,7 +156,7 @@ namespace
         return most;
     }
 
-    bool measureLatencyAndNull (const RenderOptions& options, LatencyNullData& l, juce::String& error)
+    bool measureLatencyAndNull (const RenderOptions& options, const BurstLevels& under, LatencyNullData& l, juce::String& error)
     {
         {
             auto processor = freshProcessor (options, staticRate, error);
@@ -398,7 +175,8 @@ namespace
             l.measuredSamples = (int) loudest - clickAt;
         }
 
-        const auto input = burstSignal (staticRate, -6.0f);
+        // A burst at fixed levels for the nulls that do not depend on the settings.
+        const auto input = burstSignal (staticRate, { -26.0f, -6.0f });
         {
             auto bypassed = options;
             bypassed.bypass = true;
@@ -414,6 +192,25 @@ namespace
                 return false;
             const auto difference = maxDifference (runThrough (*processor, input, true), input);
             l.neutralMaxDifferenceDb = difference > 0.0 ? (double) toDb (difference) : -std::numeric_limits<double>::infinity();
+        }
+        {
+            // The settings given, under the threshold: only the gains should act, and the high-passes' phase.
+            auto processor = freshProcessor (options, staticRate, error);
+            if (processor == nullptr)
+                return false;
+            const auto given = givenSettings (*processor);
+            l.settingsInputDb = under.lowDb;
+            const auto tone = sine (staticRate, toneHz, (juce::int64) (0.5 * staticRate), [&] (juce::int64) { return (double) under.lowDb; });
+            // Read once the high-passes have settled after the tone's start.
+            const auto settled = (size_t) (0.3 * staticRate);
+            const auto output = runThrough (*processor, tone, true);
+            const auto gain = given.bypass ? 1.0f : (float) fromDb (given.inputGainDb + given.makeupDb);
+            std::vector<float> expected, got (output.begin() + (std::ptrdiff_t) settled, output.end());
+            for (auto i = settled; i < tone.size(); ++i)
+                expected.push_back (tone[i] * gain);
+            const auto difference = maxDifference (got, expected);
+            l.settingsMaxDifferenceDb = difference > 0.0 ? (double) (toDb (difference) - toDb (fromDb (under.lowDb) * gain))
+                                                         : -std::numeric_limits<double>::infinity();
         }
         return true;
     }
@@ -436,20 +233,19 @@ bool measureDatasheet (const RenderOptions& options, DatasheetData& data, juce::
         if (processor == nullptr)
             return false;
         data.settings = describeSettings (*processor);
+        const auto given = givenSettings (*processor);
+        data.burst = { given.thresholdDb - given.inputGainDb - burstStepDb, given.thresholdDb - given.inputGainDb + burstStepDb };
         const auto output = steppedSineOutput (*processor);
         measureStaticCurve (*processor, output, data.staticCurve);
+        data.staticCurve.nominalRatio = given.limit ? 20.0f : 4.0f; // the modes' slopes by design
         if (! measureDistortion (options, output, data.distortion, error))
             return false;
     }
 
-    for (auto rate : timeRates)
-    {
-        auto processor = freshProcessor (options, rate, error);
-        if (processor == nullptr)
-            return false;
-        data.timeResponses.emplace_back();
-        measureTimeResponse (*processor, rate, data.timeResponses.back());
-    }
-
-    return measureAliasing (options, data.aliasing, error) && measureLatencyAndNull (options, data.latency, error);
+    // Well under the threshold, and no louder than -20 dBFS.
+    const auto responseLevel = std::min (data.burst.lowDb, -burstStepDb);
+    return measureTimeResponses (options, data.burst, data.timeResponses, error)
+           && measureFrequencyResponse (options, responseLevel, data.frequencyResponse, error)
+           && measureAliasing (options, data.aliasing, error)
+           && measureLatencyAndNull (options, data.burst, data.latency, error);
 }

@@ -1,8 +1,8 @@
 // A whole datasheet of the built-in defaults, as `kt40-render --datasheet` makes it:
 // every measurement, the drawing and the PNG (target: under 20 s).
 
-#include "tools/render/Datasheet.h"
-#include "tools/render/DatasheetPlot.h"
+#include "tools/datasheet/measure/Datasheet.h"
+#include "tools/datasheet/draw/DatasheetPlot.h"
 
 #include <benchmark/benchmark.h>
 

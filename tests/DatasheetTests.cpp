@@ -1,9 +1,10 @@
-#include "tools/render/Datasheet.h"
-#include "tools/render/ToneAnalysis.h"
+#include "tools/datasheet/measure/Datasheet.h"
+#include "tools/datasheet/measure/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 
 namespace
@@ -25,6 +26,19 @@ namespace
         EXPECT_TRUE (measureDatasheet (options, data, error)) << error;
         return data;
     }
+
+    /** Both 20 Hz high-passes as designed: six bilinear second-order Butterworth sections in series. */
+    std::complex<double> highPassesAt (double hz, double sampleRate)
+    {
+        const auto n = std::tan (juce::MathConstants<double>::pi * 20.0 / sampleRate);
+        const auto c1 = 1.0 / (1.0 + std::sqrt (2.0) * n + n * n);
+        const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
+        const auto section = c1 * (1.0 - 2.0 * z1 + z1 * z1)
+                             / (1.0 + 2.0 * c1 * (n * n - 1.0) * z1 + c1 * (1.0 - std::sqrt (2.0) * n + n * n) * z1 * z1);
+        return std::pow (section, 6);
+    }
+
+    double highPassesDb (double hz) { return 20.0 * std::log10 (std::abs (highPassesAt (hz, 48000.0))); }
 }
 
 TEST (Datasheet, StaticCurveFollowsTheComputedCurve)
@@ -62,19 +76,120 @@ TEST (Datasheet, StaticCurveFollowsTheComputedCurve)
             EXPECT_NEAR (curve.ratio, 20.0f, 1.0f);
         else
             EXPECT_GT (curve.ratio, 3.0f);
+        EXPECT_EQ (curve.nominalRatio, c.limit ? 20.0f : 4.0f);
     }
 }
 
-TEST (Datasheet, NothingAboveTheThresholdMeasuresNoRatioOrTimes)
+TEST (Datasheet, TheBurstStepsOverTheThresholdWhateverItIs)
 {
-    const auto data = measure (settings (false, 0.0f, -12.0f));
-    EXPECT_FALSE (data.staticCurve.reduces);
-    ASSERT_EQ (data.timeResponses.size(), 3u);
-    for (const auto& r : data.timeResponses)
+    struct Case { const char* name; RenderOptions options; float lowDb, highDb; };
+    const Case cases[] = {
+        { "the built-in defaults", RenderOptions(), -20.0f, 20.0f },
+        { "threshold 0 dB, input -12 dB", settings (false, 0.0f, -12.0f), -8.0f, 32.0f },
+        { "limit at -24 dB, input +12 dB", settings (true, -24.0f, 12.0f), -56.0f, -16.0f },
+    };
+
+    for (const auto& c : cases)
     {
-        EXPECT_LT (r.attack.to63Ms, 0.0f);
-        EXPECT_LT (r.release.to90Ms, 0.0f);
+        SCOPED_TRACE (c.name);
+        const auto data = measure (c.options);
+        EXPECT_FLOAT_EQ (data.burst.lowDb, c.lowDb);
+        EXPECT_FLOAT_EQ (data.burst.highDb, c.highDb);
+        ASSERT_EQ (data.timeResponses.size(), 3u);
+        for (const auto& r : data.timeResponses)
+        {
+            SCOPED_TRACE (r.sampleRate);
+            EXPECT_GT (r.attack.to63Ms, 0.0f);
+            EXPECT_GT (r.attack.to90Ms, r.attack.to63Ms);
+            EXPECT_GT (r.release.to63Ms, 0.0f);
+            EXPECT_GT (r.release.to90Ms, r.release.to63Ms);
+        }
     }
+}
+
+TEST (Datasheet, NothingAboveTheThresholdMeasuresNoRatio)
+{
+    const auto curve = measure (settings (false, 0.0f, -12.0f)).staticCurve;
+    EXPECT_FALSE (curve.reduces);
+    EXPECT_EQ (curve.nominalRatio, 4.0f);
+}
+
+TEST (Datasheet, FrequencyResponseIsTheTwoHighPassesMeasuredThroughTheProcessor)
+{
+    auto saturating = RenderOptions();
+    saturating.thdPercent = 50.0f;
+
+    // The saturation's level follower bends the lowest octaves a little (a tenth of a dB or two);
+    // its oversampling filters' delay is left out of the phase, which only the linear cases check.
+    struct Case { const char* name; RenderOptions options; double magnitudeDb; bool checkPhase; };
+    const Case cases[] = {
+        { "the built-in defaults", RenderOptions(), 0.05, true },
+        { "limit at -24 dB, input +12 dB, make-up 6 dB", settings (true, -24.0f, 12.0f, 6.0f), 0.05, true },
+        { "THD 50 %", saturating, 0.4, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = measure (c.options).frequencyResponse;
+        ASSERT_GE (r.hz.size(), 140u);
+        EXPECT_FLOAT_EQ (r.hz.front(), 5.0f);
+        EXPECT_GT (r.hz.back(), 23000.0f);
+        EXPECT_LT (r.hz.back(), 24000.0f);
+        EXPECT_LE (r.levelDb, -20.0f);
+        ASSERT_EQ (r.magnitudeDb.size(), r.hz.size());
+        ASSERT_EQ (r.phaseDegrees.size(), r.hz.size());
+
+        for (size_t i = 0; i < r.hz.size(); ++i)
+        {
+            const auto expected = highPassesAt (r.hz[i], r.sampleRate);
+            const auto expectedDb = 20.0 * std::log10 (std::abs (expected));
+            if (expectedDb < -60.0 || r.hz[i] > 20000.0f)
+                continue;
+            SCOPED_TRACE (r.hz[i]);
+            // Deep in the slope (72 dB an octave) single-precision coefficients shift it by a few hundredths of a percent.
+            EXPECT_NEAR (r.magnitudeDb[i], expectedDb, c.magnitudeDb + (expectedDb < -20.0 ? 0.25 : 0.0));
+            if (c.checkPhase)
+            {
+                const auto difference = std::remainder ((double) r.phaseDegrees[i] - juce::radiansToDegrees (std::arg (expected)), 360.0);
+                EXPECT_NEAR (difference, 0.0, 1.0);
+            }
+        }
+
+        // Where the response comes within 3 dB of the passband: about 33.8 Hz at 48 kHz.
+        auto low = 20.0, high = 100.0;
+        while (high - low > 1.0e-4)
+            (highPassesDb ((low + high) / 2.0) < -3.0 ? low : high) = (low + high) / 2.0;
+        EXPECT_NEAR (r.lowMinus3DbHz, low, c.checkPhase ? 0.1 : 0.5);
+
+        const auto at20 = nearestTone (r, 20.0f), at100 = nearestTone (r, 100.0f);
+        EXPECT_FLOAT_EQ (r.hz[at20], 20.0f);
+        EXPECT_NEAR (r.magnitudeDb[at20], -18.0f, 0.5f);
+        EXPECT_FLOAT_EQ (r.hz[at100], 100.0f);
+        if (c.checkPhase)
+        {
+            EXPECT_NEAR (r.phaseDegrees[at100], 98.5f, 0.3f);
+            EXPECT_LT (r.highMinus3DbHz, 0.0f) << "flat up to half the rate";
+        }
+    }
+}
+
+TEST (Datasheet, TheNullAtTheSettingsGivenLeavesOnlyTheHighPassesPhase)
+{
+    // Under the threshold the gains only scale the tone; what is left is its turn by the high-passes.
+    for (const auto& options : { RenderOptions(), settings (false, -18.0f, 0.0f, 6.0f), settings (true, -24.0f, 12.0f, 12.0f) })
+    {
+        const auto data = measure (options);
+        SCOPED_TRACE (data.settings);
+        EXPECT_FLOAT_EQ (data.latency.settingsInputDb, data.burst.lowDb);
+        const auto turn = std::arg (highPassesAt (1000.0, 48000.0));
+        EXPECT_NEAR (data.latency.settingsMaxDifferenceDb, 20.0 * std::log10 (2.0 * std::sin (std::abs (turn) / 2.0)), 0.2);
+    }
+
+    // Bypassed, the gains do not act and nothing turns the tone.
+    auto bypassed = settings (false, -18.0f, 6.0f, 6.0f);
+    bypassed.bypass = true;
+    EXPECT_EQ (measure (bypassed).latency.settingsMaxDifferenceDb, -std::numeric_limits<double>::infinity());
 }
 
 TEST (Datasheet, MeasuredLatencyIsTheReportedOneAndBypassNullsExactly)
@@ -253,10 +368,12 @@ TEST (Datasheet, JsonKeepsSmallDifferencesAndWritesRoundedNumbersShort)
     data.staticCurve.outputDb = { -9.511f, 0.25f, -0.0004f };
     data.latency.bypassMaxDifference = 1.0e-7; // a near miss must not read as an exact null
     data.latency.neutralMaxDifferenceDb = -std::numeric_limits<double>::infinity();
+    data.frequencyResponse.phaseDegrees = { std::numeric_limits<float>::quiet_NaN(), 98.5f };
     const auto text = datasheetJson (data);
 
     EXPECT_TRUE (text.contains ("[-9.511, 0.25, 0]")) << text;
     const auto parsed = juce::JSON::parse (text);
     EXPECT_DOUBLE_EQ ((double) parsed["latencyAndNull"]["bypassMaxDifference"], 1.0e-7);
     EXPECT_TRUE (parsed["latencyAndNull"]["neutralMaxDifferenceDb"].isVoid());
+    EXPECT_TRUE (text.contains ("\"phaseDegrees\": [null, 98.5]")) << "a phase too far down to read is left out";
 }

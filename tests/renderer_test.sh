@@ -49,13 +49,18 @@ check "a quiet input is not reduced, not even at the start" bash -c "'$render' -
 
 # The datasheet: measured on generated signals, a PNG and its numbers as JSON beside it.
 check "datasheet renders" bash -c "'$render' --preset 'Vocal Compression' --threshold -18 --datasheet sheet.png > sheet.txt"
-check "datasheet is a 1600x2240 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' sheet.png)" "True 1600 2240"
+check "datasheet is a 1600x2800 PNG" equals "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(d[:8]==b"\x89PNG\r\n\x1a\n", *struct.unpack(">II", d[16:24]))' sheet.png)" "True 1600 2800"
 check "datasheet JSON holds every figure" python3 -c '
 import json, sys
 d = json.load(open("sheet.json"))
 c = d["staticCurve"]
 assert len(c["inputDb"]) == len(c["outputDb"]) == len(c["computedDb"]) == 67, "static curve"
-assert c["ratio"] > 1 and c["kneeStartDb"] is not None, "ratio and knee"
+assert c["ratio"] > 1 and c["kneeStartDb"] is not None and c["nominalRatio"] == 4, "ratio and knee"
+assert d["burst"]["lowDb"] == -38 and d["burst"]["highDb"] == 2, "burst 20 dB under and over the threshold"
+f = d["frequencyResponse"]
+n = len(f["hz"])
+assert n > 140 and f["hz"][0] == 5 and 23000 < f["hz"][-1] < 24000 and len(f["magnitudeDb"]) == len(f["phaseDegrees"]) == n, "response"
+assert 33 < f["lowMinus3DbHz"] < 35 and f["phaseDegrees"][f["hz"].index(100)] > 90, "response of the high-passes"
 assert [r["sampleRate"] for r in d["timeResponse"]] == [44100, 48000, 96000], "rates"
 for r in d["timeResponse"]:
     assert len(r["reductionSeconds"]) == len(r["reductionDb"]) > 0 and len(r["envelopeDb"]) == 1800, "traces"
@@ -69,10 +74,11 @@ n = len(a["toneHz"])
 assert n > 50 and all(len(a[k]) == n for k in ("toneDb", "largestHarmonicDb", "largestOtherDb", "largestOtherHz", "largestOtherTo20kHzDb", "spectraDb")), "sweep"
 assert all(len(s) == a["windowLength"] // 2 + 1 for s in a["spectraDb"]), "spectra"
 l = d["latencyAndNull"]
-assert l["bypassMaxDifference"] == 0 and l["neutralMaxDifferenceDb"] < 0, "nulls"
+assert l["bypassMaxDifference"] == 0 and l["neutralMaxDifferenceDb"] < 0 and l["settingsInputDb"] == -38 and l["settingsMaxDifferenceDb"] < 0, "nulls"
 assert "threshold -18.0 dB" in d["settings"], "settings"
 '
 check "datasheet report names the latency" grep -q "^latency .* measured" sheet.txt
+check "datasheet report names the nominal ratio and the -3 dB point" bash -c "grep -q '^ratio .*(nominal 4:1)' sheet.txt && grep -q '^response .*-3 dB at 3[34]\.' sheet.txt"
 check "datasheet report names THD+N and aliasing" bash -c "grep -q '^THD+N .*THD 100 %: ' sheet.txt && grep -q '^aliasing .* under the tone' sheet.txt"
 grep "^measured in" sheet.txt
 

@@ -1,7 +1,5 @@
 // kt40-render: runs the compressor over an audio file as a host would.
 
-#include "Datasheet.h"
-#include "DatasheetPlot.h"
 #include "FileIdentity.h"
 #include "FlacCheck.h"
 #include "InputAudio.h"
@@ -15,6 +13,8 @@
 #include "product/KT40AudioProcessor.h"
 #include "product/ParameterIds.h"
 #include "tools/DemoSignal.h"
+#include "tools/datasheet/draw/DatasheetPlot.h"
+#include "tools/datasheet/measure/Datasheet.h"
 
 #include <juce_events/juce_events.h>
 
@@ -118,9 +118,15 @@ namespace
         std::printf ("datasheet      %s\n", options.datasheetPath.toRawUTF8());
         std::printf ("numbers        %s\n", json.getFullPathName().toRawUTF8());
         if (c.reduces)
-            std::printf ("ratio          %.2f:1, knee %.0f to %.0f dBFS\n", (double) c.ratio, (double) c.kneeStartDb, (double) c.kneeEndDb);
+            std::printf ("ratio          %.2f:1 (nominal %.0f:1), knee %.0f to %.0f dBFS\n", (double) c.ratio, (double) c.nominalRatio,
+                         (double) c.kneeStartDb, (double) c.kneeEndDb);
         else
-            std::printf ("ratio          no gain reduction up to +6 dBFS\n");
+            std::printf ("ratio          no gain reduction up to +6 dBFS (nominal %.0f:1)\n", (double) c.nominalRatio);
+        const auto& f = data.frequencyResponse;
+        const auto at100 = nearestTone (f, 100.0f);
+        std::printf ("response       -3 dB at %.1f Hz, phase %+.1f degrees at 100 Hz\n", (double) f.lowMinus3DbHz,
+                     at100 < f.phaseDegrees.size() ? (double) f.phaseDegrees[at100] : 0.0);
+        std::printf ("burst          1 kHz, %.1f dBFS, then %.1f dBFS\n", (double) data.burst.lowDb, (double) data.burst.highDb);
         auto times = [] (const StepTimes& t)
         {
             return t.to63Ms < 0.0f ? juce::String ("-")
@@ -145,6 +151,8 @@ namespace
         }
         std::printf ("latency        %d samples measured, %d reported\n", data.latency.measuredSamples, data.latency.reportedSamples);
         std::printf ("bypass null    %g\n", data.latency.bypassMaxDifference);
+        std::printf ("as set         %.1f dB difference from the input times the gains (1 kHz at %.1f dBFS)\n",
+                     data.latency.settingsMaxDifferenceDb, (double) data.latency.settingsInputDb);
         std::printf ("measured in    %.1f s\n", (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
         return 0;
     }

@@ -120,7 +120,15 @@ juce::String datasheetJson (const DatasheetData& data)
     curve->setProperty ("ratio", number (c.ratio, c.reduces && c.ratio > 0.0f));
     curve->setProperty ("kneeStartDb", number (c.kneeStartDb, c.reduces));
     curve->setProperty ("kneeEndDb", number (c.kneeEndDb, c.reduces));
+    curve->setProperty ("nominalRatio", number (c.nominalRatio));
     root->setProperty ("staticCurve", curve);
+
+    auto* burst = new juce::DynamicObject();
+    burst->setProperty ("toneHz", 1000);
+    burst->setProperty ("lowDb", number (data.burst.lowDb));
+    burst->setProperty ("highDb", number (data.burst.highDb));
+    burst->setProperty ("seconds", juce::Array<juce::var> { datasheetSignals::beforeBurst, datasheetSignals::burst, datasheetSignals::afterBurst });
+    root->setProperty ("burst", burst);
 
     juce::Array<juce::var> responses;
     for (const auto& r : data.timeResponses)
@@ -136,6 +144,18 @@ juce::String datasheetJson (const DatasheetData& data)
         responses.add (o);
     }
     root->setProperty ("timeResponse", responses);
+
+    const auto& f = data.frequencyResponse;
+    auto* response = new juce::DynamicObject();
+    response->setProperty ("sampleRate", f.sampleRate);
+    response->setProperty ("levelDb", number (f.levelDb));
+    response->setProperty ("hz", numbers (f.hz));
+    response->setProperty ("magnitudeDb", numbers (f.magnitudeDb));
+    response->setProperty ("phaseDegrees", numbers (f.phaseDegrees));
+    response->setProperty ("gainAt1kHzDb", number (f.gainAt1kHzDb));
+    response->setProperty ("lowMinus3DbHz", number (f.lowMinus3DbHz, f.lowMinus3DbHz > 0.0f));
+    response->setProperty ("highMinus3DbHz", number (f.highMinus3DbHz, f.highMinus3DbHz > 0.0f));
+    root->setProperty ("frequencyResponse", response);
 
     const auto& d = data.distortion;
     auto* distortion = new juce::DynamicObject();
@@ -178,6 +198,8 @@ juce::String datasheetJson (const DatasheetData& data)
     latency->setProperty ("measuredSamples", l.measuredSamples);
     latency->setProperty ("bypassMaxDifference", l.bypassMaxDifference);
     latency->setProperty ("neutralMaxDifferenceDb", number (l.neutralMaxDifferenceDb));
+    latency->setProperty ("settingsInputDb", number (l.settingsInputDb));
+    latency->setProperty ("settingsMaxDifferenceDb", number (l.settingsMaxDifferenceDb));
     root->setProperty ("latencyAndNull", latency);
 
     juce::MemoryOutputStream out;

@@ -1,5 +1,5 @@
 #include "DatasheetPlotParts.h"
-#include "PlotStyle.h"
+#include "tools/render/PlotStyle.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "DatasheetPlotParts.h"
-#include "PlotStyle.h"
+#include "tools/render/PlotStyle.h"
 
 namespace
 {
@@ -19,23 +19,30 @@ namespace
 
         g.saveState();
         g.reduceClipRegion (area.toNearestInt());
+        auto pointOf = [&] (size_t c, size_t i)
+        {
+            return juce::Point<float> (mapX (d.inputDb[i], levelLeft, levelRight, area), mapY (d.curves[c].thdPlusNoiseDb[i], thdTop, thdBottom, area));
+        };
+        // The fixed settings as lines; the settings as given, which run along one of them, as open rings on top.
         for (size_t c = 0; c < d.curves.size(); ++c)
         {
+            if (d.curves[c].thdPercent < 0.0f)
+                continue;
             juce::Path path;
             for (size_t i = 0; i < d.inputDb.size() && i < d.curves[c].thdPlusNoiseDb.size(); ++i)
-            {
-                const juce::Point<float> p (mapX (d.inputDb[i], levelLeft, levelRight, area), mapY (d.curves[c].thdPlusNoiseDb[i], thdTop, thdBottom, area));
-                if (i == 0) path.startNewSubPath (p); else path.lineTo (p);
-            }
-            // The settings as given underneath, wide, so it shows where it runs along one of the others.
-            const auto given = d.curves[c].thdPercent < 0.0f;
-            g.setColour (given ? outputColour.withAlpha (0.45f) : thdColours[(c - 1) % 3]);
-            g.strokePath (path, juce::PathStrokeType (given ? 6.0f : 1.5f));
+                if (i == 0) path.startNewSubPath (pointOf (c, i)); else path.lineTo (pointOf (c, i));
+            g.setColour (thdColours[(c - 1) % 3]);
+            g.strokePath (path, juce::PathStrokeType (1.5f));
         }
+        g.setColour (outputColour);
+        for (size_t c = 0; c < d.curves.size(); ++c)
+            if (d.curves[c].thdPercent < 0.0f)
+                for (size_t i = 0; i < d.inputDb.size() && i < d.curves[c].thdPlusNoiseDb.size(); i += 2)
+                    g.drawEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (pointOf (c, i)), 1.5f);
         g.restoreState();
 
         drawLegend (g, { area.getX() + 10.0f, area.getY() + 8.0f },
-                    { { outputColour, "as set" }, { thdColours[0], "THD 0 %" }, { thdColours[1], "50 %" }, { thdColours[2], "100 %" } });
+                    { { outputColour, "as set (rings)" }, { thdColours[0], "THD 0 %" }, { thdColours[1], "50 %" }, { thdColours[2], "100 %" } });
 
         g.setColour (text);
         g.setFont (font (14.0f));

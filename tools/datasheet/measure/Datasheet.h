@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "tools/render/RenderOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,6 +14,8 @@ struct StaticCurveData
     std::vector<float> inputDb, outputDb, computedDb;
     /** Input-to-output slope well above the knee, as n:1; 0 when nothing there is reduced. */
     float ratio = 0.0f;
+    /** The mode's ratio by design (4 compress, 20 limit). */
+    float nominalRatio = 0.0f;
     /** Where the reduction first reaches 0.1 dB and where the slope settles; 0 and 0 when never reduced. */
     float kneeStartDb = 0.0f, kneeEndDb = 0.0f;
     bool reduces = false;
@@ -24,6 +26,12 @@ struct StaticCurveData
 struct StepTimes
 {
     float to63Ms = -1.0f, to90Ms = -1.0f;
+};
+
+/** The 1 kHz burst's sine peaks at the input: 20 dB under the threshold, then 20 dB over it (input gain applied). */
+struct BurstLevels
+{
+    float lowDb = -20.0f, highDb = 0.0f;
 };
 
 /** The tone burst at one rate. */
@@ -44,7 +52,33 @@ struct LatencyNullData
     double bypassMaxDifference = -1.0;
     /** Largest difference of an instance set to do nothing, in dB relative to full scale; -inf when exact. */
     double neutralMaxDifferenceDb = 0.0;
+    /** The settings given, a 1 kHz sine at settingsInputDb (the burst's level under the threshold): the largest
+        difference of the output from the input times the input gain and make-up, in dB relative to that
+        output's peak; -inf when exact. */
+    float settingsInputDb = 0.0f;
+    double settingsMaxDifferenceDb = 0.0;
 };
+
+/** Sines one after another, each well under the threshold, at the settings given; latency removed. */
+struct FrequencyResponseData
+{
+    double sampleRate = 0.0;
+    float levelDb = 0.0f;
+    /** Per tone: its frequency, the gain of the output's tone against the input's relative to the gain
+        at 1 kHz (dB), and its phase against the input's in degrees, from -180 to 180. Under measurableDb
+        the tone has sunk into the single-precision arithmetic's rounding: the phase there is NaN, and
+        the gain only says that it is that far down. */
+    std::vector<float> hz, magnitudeDb, phaseDegrees;
+    /** The gain at 1 kHz, dB. */
+    float gainAt1kHzDb = 0.0f;
+    /** Where the response first comes within 3 dB of 1 kHz's, going up, and where it first falls 3 dB
+        under it above 1 kHz; negative when it does not. */
+    float lowMinus3DbHz = -1.0f, highMinus3DbHz = -1.0f;
+    static constexpr float measurableDb = -70.0f;
+};
+
+/** The tone of the response nearest the frequency, or size() when there are none. */
+size_t nearestTone (const FrequencyResponseData&, float hz);
 
 /** THD+N of the static curve's steps at one setting of the distortion. */
 struct DistortionCurve
@@ -89,7 +123,9 @@ struct DatasheetData
 {
     juce::String settings;
     StaticCurveData staticCurve;
+    BurstLevels burst;
     std::vector<TimeResponseData> timeResponses;
+    FrequencyResponseData frequencyResponse;
     DistortionData distortion;
     AliasingData aliasing;
     LatencyNullData latency;
@@ -97,7 +133,8 @@ struct DatasheetData
 
 namespace datasheetSignals
 {
-    constexpr float burstLowDb = -20.0f, burstHighDb = 0.0f;
+    /** Under and over the threshold by this much. */
+    constexpr float burstStepDb = 20.0f;
     constexpr double beforeBurst = 0.8, burst = 0.2, afterBurst = 0.8;
     constexpr int blockSize = 16;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Datasheet.h"
+#include "tools/datasheet/measure/Datasheet.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-constexpr int datasheetWidth = 1600, datasheetHeight = 2240;
+constexpr int datasheetWidth = 1600, datasheetHeight = 2800;
 
 /** One sheet of the measured figures, headed by the title and the settings. */
 juce::Image drawDatasheet (const DatasheetData&, const juce::String& title);

@@ -327,9 +327,27 @@ namespace
         check (output.getMagnitude (0, latency + length) > 0.1f, "the render is not silent");
     }
 
+    /** The plug-in's document in the host's saved state: what the plug-in itself holds. */
+    std::unique_ptr<juce::XmlElement> savedDocument (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        juce::MemoryBlock component;
+
+        if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
+            || component.getSize() <= 9)
+            return {};
+
+        return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                                       (int) component.getSize() - 9));
+    }
+
     /** The program list: Init and the factory presets, each loaded as the editor
         loads it, from anywhere (the same one again too, once a value has moved),
-        and a saved state brings back the program it was saved at. */
+        and a saved state brings back the program it was saved at. The values are
+        read from the plug-in's saved state: without an editor, JUCE's hosting
+        hears the plug-in's own changes only as far as its controller passes them on. */
     void checkPrograms (juce::AudioPluginInstance& plugin)
     {
         // Normalised values: Mode, THD, Make up and Threshold; the rest stay at their defaults.
@@ -353,39 +371,58 @@ namespace
         if (threshold == nullptr || input == nullptr)
             return;
 
+        plugin.prepareToPlay (48000.0, renderBlockSize);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
+        juce::MidiBuffer midi;
+        const auto processAndPump = [&]
+        {
+            block.clear();
+            plugin.processBlock (block, midi);
+            pump (100);
+        };
+
         for (const auto index : { 3, 1, 0, 2, 2 })
         {
             const auto& program = programs[index];
             threshold->setValueNotifyingHost (0.123f);
             input->setValueNotifyingHost (0.9f);
-            pump (50);
+            processAndPump();
 
             plugin.setCurrentProgram (index);
-            pump (100);
+            processAndPump();
+
+            const auto document = savedDocument (plugin);
+            check (document != nullptr, "the host saves the plug-in's state");
+            if (document == nullptr)
+                break;
 
             juce::StringArray wrong;
             const std::pair<const char*, float> expected[] = {
-                { "Input Gain", 0.5f }, { "Mode", program.mode }, { "Total Harmonic Distortion", program.thd },
-                { "Make up Gain", program.makeup }, { "Threshold", program.threshold }, { "Bypass", 0.0f },
+                { "input", 0.5f }, { "limit", program.mode }, { "distort", program.thd },
+                { "makeup", program.makeup }, { "thresh", program.threshold }, { "bypass", 0.0f },
             };
-            for (const auto& [name, value] : expected)
-                if (auto* p = findParameter (plugin, name); p == nullptr || std::abs (p->getValue() - value) > 1.0e-6f)
-                    wrong.add (juce::String (name) + " " + (p != nullptr ? juce::String (p->getValue()) : "missing"));
+            for (const auto& [id, value] : expected)
+                if (std::abs ((float) document->getDoubleAttribute (id, -1.0) - value) > 1.0e-6f)
+                    wrong.add (juce::String (id) + " " + document->getStringAttribute (id));
 
             check (wrong.isEmpty(), juce::String ("the program ") + program.name + " sets every value, from anywhere",
                    wrong.joinIntoString (", "));
-            check (getVst3ProgramName (plugin) == program.name, juce::String ("the host shows the program ") + program.name,
-                   getVst3ProgramName (plugin));
+            check (getVst3ProgramName (plugin) == program.name && document->getStringAttribute ("preset") == program.name,
+                   juce::String ("the host and the plug-in's state show the program ") + program.name,
+                   getVst3ProgramName (plugin) + " / " + document->getStringAttribute ("preset"));
         }
 
         juce::MemoryBlock saved;
         plugin.getStateInformation (saved);
         plugin.setCurrentProgram (1);
-        pump (100);
+        processAndPump();
         plugin.setStateInformation (saved.getData(), (int) saved.getSize());
-        pump (100);
-        check (getVst3ProgramName (plugin) == "Saturated Compression" && std::abs (threshold->getValue() - 0.76f) < 1.0e-6f,
+        processAndPump();
+        const auto restored = savedDocument (plugin);
+        check (getVst3ProgramName (plugin) == "Saturated Compression" && restored != nullptr
+                   && restored->getStringAttribute ("thresh") == "0.7599999904632568",
                "a state saved at a program brings that program back", getVst3ProgramName (plugin));
+        plugin.releaseResources();
     }
 
     void checkStateRoundTrip (const juce::PluginDescription& type, juce::AudioPluginInstance& plugin)

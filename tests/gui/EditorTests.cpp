@@ -159,6 +159,7 @@ TEST (Editor, InitReturnsEveryParameterToItsDefault)
 {
     EditorFixture f;
     auto& state = f.harness.processor->state;
+    ASSERT_TRUE (state.loadFactoryPreset (1));
     for (auto* p : state.getParameters())
         p->setValue (p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
 

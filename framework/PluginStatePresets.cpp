@@ -173,8 +173,10 @@ juce::String PluginState::getProgramName (int index) const
     if (index == 0)
         return "Init";
 
-    const auto* preset = factoryPresets[index - 1];
-    return index > 0 && preset != nullptr ? preset->name : juce::String();
+    if (index < 0 || index > factoryPresets.size())
+        return {};
+
+    return factoryPresets.getUnchecked (index - 1)->name;
 }
 
 bool PluginState::holdsProgramValues (int programIndex) const

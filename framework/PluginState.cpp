@@ -106,11 +106,11 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
         if (auto child = slot->createXml())
             xml->addChildElement (child.release());
 
-    if (presetName.isNotEmpty())
-        xml->setAttribute ("preset", presetName);
+    if (const auto name = getPresetName(); name.isNotEmpty())
+        xml->setAttribute ("preset", name);
 
-    if (bankName.isNotEmpty())
-        xml->setAttribute ("bank", bankName);
+    if (const auto bank = getBankName(); bank.isNotEmpty())
+        xml->setAttribute ("bank", bank);
 
     xml->setAttribute ("PresetVersion", presetVersion);
 
@@ -143,84 +143,112 @@ std::unique_ptr<juce::XmlElement> PluginState::createStateXml()
     return xml;
 }
 
+juce::String PluginState::getPresetName() const
+{
+    const juce::ScopedLock sl (nameLock);
+    return presetName;
+}
+
+juce::String PluginState::getBankName() const
+{
+    const juce::ScopedLock sl (nameLock);
+    return bankName;
+}
+
+void PluginState::setNames (const juce::String& newPresetName, const juce::String& newBankName)
+{
+    const juce::ScopedLock sl (nameLock);
+    presetName = newPresetName;
+    bankName = newBankName;
+}
+
+void PluginState::tellListeners (void (Listener::*event)())
+{
+    const juce::ScopedLock sl (listeners.getLock());
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners[i])
+            (l->*event)();
+}
+
 void PluginState::loadStateXml (const juce::XmlElement* xml)
 {
-    if (xml == nullptr || ! xml->hasTagName ("PluginState"))
+    if (xml != nullptr)
+        applyStateXml (*xml, nullptr, nullptr);
+}
+
+float PluginState::documentValue (const juce::XmlElement& xml, const ZezAudioParameter& parameter,
+                                  int documentPresetVersion) const
+{
+    const auto& identifier = parameter.getIdentifier();
+    auto x = (float) StateText::doubleAttribute (xml, identifier, (double) parameter.getDefaultValue());
+
+    // Out-of-range values are kept as they are; only a non-number falls back.
+    if (! std::isfinite (x))
+        x = parameter.getDefaultValue();
+
+    if (documentPresetVersion == 0)
+        x = processor.convertLegacyValue (identifier, x);
+
+    return x;
+}
+
+void PluginState::applyStateXml (const juce::XmlElement& xml, const juce::String* shownName, const juce::String* shownBank)
+{
+    if (! xml.hasTagName ("PluginState"))
         return;
 
-    {
-        const juce::ScopedLock sl (listeners.getLock());
-        for (int i = listeners.size(); --i >= 0;)
-            if (auto* l = listeners[i])
-                l->stateAboutToLoad();
-    }
+    tellListeners (&Listener::stateAboutToLoad);
 
-    presetName = xml->getStringAttribute ("preset");
-    bankName = xml->getStringAttribute ("bank");
-    loadedPresetVersion = xml->getIntAttribute ("PresetVersion", 0);
+    // The name shown is in place before anyone hears of the load.
+    setNames (shownName != nullptr ? *shownName : xml.getStringAttribute ("preset"),
+              shownBank != nullptr ? *shownBank : xml.getStringAttribute ("bank"));
+    loadedPresetVersion = xml.getIntAttribute ("PresetVersion", 0);
 
     processor.suspendProcessing (true);
 
     for (auto* slot : audioFileSlots)
     {
-        if (auto* child = xml->getChildByName (slot->name))
+        if (auto* child = xml.getChildByName (slot->name))
             slot->loadXml (*child);
         else
             slot->clear();
     }
 
     for (auto* envelope : envelopeSections)
-        if (auto* child = xml->getChildByName (envelope->name))
+        if (auto* child = xml.getChildByName (envelope->name))
             envelope->loadXml (*child);
 
     for (auto* entry : textValues)
     {
-        entry->value = xml->getStringAttribute (entry->name, entry->defaultValue);
+        entry->value = xml.getStringAttribute (entry->name, entry->defaultValue);
 
         for (auto& listener : entry->listeners)
             listener (entry->value, entry->name);
     }
 
     for (auto* list : integerLists)
-        list->readFrom (*xml);
+        list->readFrom (xml);
 
     if (modulationMatrix != nullptr)
-        modulationMatrix->loadXml (xml->getChildByName ("Matrix"));
+        modulationMatrix->loadXml (xml.getChildByName ("Matrix"));
 
     for (auto* parameter : parameters)
-    {
-        const auto& identifier = parameter->getIdentifier();
-        auto x = (float) StateText::doubleAttribute (*xml, identifier, (double) parameter->getDefaultValue());
-
-        // Out-of-range values are kept as they are; only a non-number falls back.
-        if (! std::isfinite (x))
-            x = parameter->getDefaultValue();
-
-        if (loadedPresetVersion == 0)
-            x = processor.convertLegacyValue (identifier, x);
-
-        parameter->setValue (x);
-    }
+        parameter->setValue (documentValue (xml, *parameter, loadedPresetVersion));
 
     if (! skipSequencerOnLoad)
-        sequencerPreset.loadXml (xml->getChildByName ("SeqPreset"));
+        sequencerPreset.loadXml (xml.getChildByName ("SeqPreset"));
 
     for (auto* reference : fileReferences)
-        reference->readFrom (*xml, productFolder, referencesUnderExpansions);
+        reference->readFrom (xml, productFolder, referencesUnderExpansions);
 
     for (auto* list : multiValueLists)
-        list->readFrom (*xml);
+        list->readFrom (xml);
 
     for (auto* group : valueGroups)
-        if (auto* child = xml->getChildByName (group->name))
+        if (auto* child = xml.getChildByName (group->name))
             group->loadXml (*child);
 
-    {
-        const juce::ScopedLock sl (listeners.getLock());
-        for (int i = listeners.size(); --i >= 0;)
-            if (auto* l = listeners[i])
-                l->stateLoaded();
-    }
+    tellListeners (&Listener::stateLoaded);
 
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails()
                                      .withLatencyChanged (true)

@@ -15,6 +15,7 @@
 #include "UserFolders.h"
 #include "ZezAudioParameter.h"
 
+#include <atomic>
 #include <memory>
 
 namespace quillon
@@ -52,8 +53,9 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
-    juce::String getPresetName() const { return presetName; }
-    juce::String getBankName() const { return bankName; }
+    /** Any thread: a host may load a state or program on its own thread while the editor shows the name. */
+    juce::String getPresetName() const;
+    juce::String getBankName() const;
 
     /** Builds the document; the caller owns it. */
     std::unique_ptr<juce::XmlElement> createStateXml();
@@ -120,11 +122,26 @@ public:
     bool previousPreset();
     /** Applies factory preset i and shows it under its entry name. */
     bool loadFactoryPreset (int index);
+    /** What the editor's INIT does: every parameter to its default, shown as "Init". */
+    void loadDefaults();
     /** The modal dialogs; both return the preset name afterwards. */
     juce::String showSaveDialog();
     juce::String showPresetMenu (juce::Component* anchor);
     /** Replaces the menu and dialog, e.g. with a scripted one. */
     void setPresetChooser (std::unique_ptr<PresetChooser>);
+
+    //==============================================================================
+    // The host's programs: "Init" (loadDefaults), then the factory presets.
+    // A host calls these on its own threads, never on the audio thread.
+
+    int getNumPrograms() const noexcept { return 1 + factoryPresets.size(); }
+    /** The program's name; empty beyond the list. */
+    juce::String getProgramName (int index) const;
+    /** The program the state still is, by its name and every value; -1 when it is none,
+        so that choosing any program, the last one too, loads it again. */
+    int getCurrentProgram() const;
+    /** False, changing nothing, for an index beyond the list. */
+    bool loadProgram (int index);
 
     int getNumFactoryPresets() const noexcept { return factoryPresets.size(); }
     const FactoryPreset* getFactoryPreset (int index) const noexcept { return factoryPresets[index]; }
@@ -186,12 +203,22 @@ private:
 
     TextValue* findTextValue (const juce::String& name) const;
 
+    /** Applies a document; a name or bank given replaces the document's before anyone is told. */
+    void applyStateXml (const juce::XmlElement&, const juce::String* shownName, const juce::String* shownBank);
+    /** A parameter's value as a document sets it. */
+    float documentValue (const juce::XmlElement&, const ZezAudioParameter&, int documentPresetVersion) const;
+    /** Whether every parameter holds the value the program sets. */
+    bool holdsProgramValues (int programIndex) const;
+    void setNames (const juce::String& newPresetName, const juce::String& newBankName);
+    void tellListeners (void (Listener::*event)());
+
     ZezAudioProcessor& processor;
     LookAndFeelFactory lookAndFeelFactory;
     std::unique_ptr<KestrelDefaultLookAndFeel> lookAndFeel;
     juce::Array<ZezAudioParameter*> parameters;
     std::unique_ptr<ZezAudioParameter> placeholderParameter;
     juce::String presetName { "Init" }, bankName { "Arps" };
+    juce::CriticalSection nameLock;
     juce::OwnedArray<TextValue> textValues;
     juce::NamedValueSet properties;
     juce::OwnedArray<LevelMeter> meters;
@@ -203,7 +230,7 @@ private:
 
     juce::OwnedArray<FactoryPreset> factoryPresets;
     juce::Array<juce::File> userPresetFiles;
-    int currentPresetIndex = 0;
+    std::atomic<int> currentPresetIndex { 0 };
     juce::File currentPresetFile, presetsFolder;
     juce::String presetExtension { "kestrel" };
     std::unique_ptr<PresetChooser> presetChooser;

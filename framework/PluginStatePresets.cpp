@@ -4,6 +4,8 @@
 #include "UserFolders.h"
 #include "ZezAudioProcessor.h"
 
+#include <algorithm>
+
 namespace quillon
 {
 
@@ -83,9 +85,9 @@ bool PluginState::loadPresetFile (const juce::File& file)
         currentPresetIndex = index;
 
     currentPresetFile = file;
-    loadStateXml (parsed.xml.get());
-    presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    const auto name = file.getFileNameWithoutExtension();
+    const auto bank = file.getParentDirectory().getFileName();
+    applyStateXml (*parsed.xml, &name, &bank);
     tellHostPresetLoaded (processor);
     return true;
 }
@@ -117,8 +119,7 @@ bool PluginState::savePresetToFile (const juce::File& file)
     refreshPresetList();
     currentPresetIndex = findPresetIndex (file);
     currentPresetFile = file;
-    presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    setNames (file.getFileNameWithoutExtension(), file.getParentDirectory().getFileName());
     tellHostStateChanged (processor);
     return true;
 }
@@ -130,7 +131,7 @@ bool PluginState::loadInitPreset()
 
     currentPresetIndex = 0;
     currentPresetFile = juce::File();
-    presetName = "Init";
+    setNames ("Init", getBankName());
     return true;
 }
 
@@ -146,9 +147,82 @@ bool PluginState::loadFactoryPreset (int index)
     if (parsed.xml == nullptr)
         return false;
 
-    loadStateXml (parsed.xml.get());
-    presetName = preset->name;
+    applyStateXml (*parsed.xml, &preset->name, nullptr);
     tellHostPresetLoaded (processor);
+    return true;
+}
+
+void PluginState::loadDefaults()
+{
+    tellListeners (&Listener::stateAboutToLoad);
+
+    processor.suspendProcessing (true);
+    for (auto* parameter : parameters)
+        parameter->setValue (parameter->getDefaultValue());
+
+    setNames ("Init", getBankName());
+    currentPresetIndex = 0;
+    tellListeners (&Listener::stateLoaded);
+    processor.suspendProcessing (false);
+
+    tellHostPresetLoaded (processor);
+}
+
+juce::String PluginState::getProgramName (int index) const
+{
+    if (index == 0)
+        return "Init";
+
+    if (index < 0 || index > factoryPresets.size())
+        return {};
+
+    return factoryPresets.getUnchecked (index - 1)->name;
+}
+
+bool PluginState::holdsProgramValues (int programIndex) const
+{
+    if (programIndex == 0)
+        return std::all_of (parameters.begin(), parameters.end(),
+                            [] (const ZezAudioParameter* p) { return p->getValue() == p->getDefaultValue(); });
+
+    const auto* preset = factoryPresets[programIndex - 1];
+
+    if (preset == nullptr || preset->text == nullptr)
+        return false;
+
+    const auto parsed = parseStateDocument (juce::String::fromUTF8 (preset->text));
+
+    if (parsed.xml == nullptr)
+        return false;
+
+    const auto version = parsed.xml->getIntAttribute ("PresetVersion", 0);
+    return std::all_of (parameters.begin(), parameters.end(), [&] (const ZezAudioParameter* p)
+                        { return p->getValue() == documentValue (*parsed.xml, *p, version); });
+}
+
+int PluginState::getCurrentProgram() const
+{
+    const auto name = getPresetName();
+
+    for (int i = 0; i < getNumPrograms(); ++i)
+        if (name == getProgramName (i) && holdsProgramValues (i))
+            return i;
+
+    return -1;
+}
+
+bool PluginState::loadProgram (int index)
+{
+    if (index == 0)
+    {
+        loadDefaults();
+        return true;
+    }
+
+    if (index < 0 || ! loadFactoryPreset (index - 1))
+        return false;
+
+    currentPresetIndex = index - 1;
     return true;
 }
 
@@ -202,23 +276,24 @@ bool PluginState::previousPreset()
 juce::String PluginState::showSaveDialog()
 {
     // The name may come from someone else's document: it only names a file in the presets folder.
-    const auto start = presetsFolder.getChildFile (juce::File::createLegalFileName (presetName) + "." + presetExtension);
+    const auto start = presetsFolder.getChildFile (juce::File::createLegalFileName (getPresetName()) + "." + presetExtension);
     const auto chosen = presetChooser->chooseFileToSave ("Save...", start, "*." + presetExtension);
 
     if (chosen != juce::File())
         savePresetToFile (chosen.withFileExtension (presetExtension));
 
-    return presetName;
+    return getPresetName();
 }
 
 PresetMenu PluginState::buildPresetMenu (juce::Array<juce::File>& filesById) const
 {
     PresetMenu menu;
     int nextId = 1;
+    const auto shownName = getPresetName();
 
     auto makeItem = [&] (const juce::String& text)
     {
-        PresetMenu::Item item { nextId++, text, text == presetName };
+        PresetMenu::Item item { nextId++, text, text == shownName };
         if (item.ticked)
             menu.itemToShow = item.id;
         return item;
@@ -265,7 +340,7 @@ juce::String PluginState::showPresetMenu (juce::Component* anchor)
     const auto chosen = presetChooser->showMenu (menu, anchor);
 
     if (chosen <= 0)
-        return presetName;
+        return getPresetName();
 
     const auto index = chosen - 1;
     const auto numFactory = factoryPresets.size();
@@ -288,7 +363,7 @@ juce::String PluginState::showPresetMenu (juce::Component* anchor)
         loadPresetFile (filesById[index]);
     }
 
-    return presetName;
+    return getPresetName();
 }
 
 void PluginState::setPresetChooser (std::unique_ptr<PresetChooser> chooser)

@@ -26,10 +26,12 @@ public:
 
     const juce::String getName() const override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return state.getPresetName(); }
+    // "Init" and the factory presets, as a host's preset menu lists them (the
+    // VST3's program list, the LV2 bundle's Init preset).
+    int getNumPrograms() override { return state.getNumPrograms(); }
+    int getCurrentProgram() override { return state.getCurrentProgram(); }
+    void setCurrentProgram (int index) override { state.loadProgram (index); }
+    const juce::String getProgramName (int index) override { return state.getProgramName (index); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;

@@ -55,6 +55,8 @@ void KT40AudioProcessorEditor::handleAsyncUpdate()
     if (mainUI == nullptr)
         return;
 
+    // Whoever loaded it: the preset bar, or the host's preset menu, program or saved state.
+    mainUI->presetNameButton.setButtonText (zezProcessor.state.getPresetName());
     mainUI->showThreshold (zezProcessor.state.findParameter (ParameterIds::thresh)->getRealValue());
     mainUI->repaint();
 }

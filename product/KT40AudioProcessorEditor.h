@@ -8,8 +8,8 @@ class MainUI;
 
 /**
     The plug-in window: the main panel, scaled, with tooltips. It feeds the
-    gain-reduction meter from the compressor and moves the threshold marker
-    when a state or preset has been loaded.
+    gain-reduction meter from the compressor, and shows the preset's name and
+    moves the threshold marker when a state or preset has been loaded.
 */
 class KT40AudioProcessorEditor : public quillon::ZezAudioProcessorEditor,
                                  private juce::Timer,

@@ -23,7 +23,7 @@ namespace
             if (details.nonParameterStateChanged)
             {
                 ++sessionChanges;
-                nameWhenTold = p->getProgramName (0);
+                nameWhenTold = dynamic_cast<quillon::ZezAudioProcessor&> (*p).state.getPresetName();
             }
         }
 
@@ -60,6 +60,8 @@ TEST_F (PresetNotification, PresetLoadsAndSavesMarkTheSessionChanged)
         { "factory preset by index", [&] { return state().loadFactoryPreset (2); }, "Vocal Compression", true },
         { "user preset file", [&] { return state().loadPresetFile (userPreset); }, "Warm", true },
         { "saved under a new name", [&] { return state().savePresetToFile (root.presetsFolder().getChildFile ("Mine/Brighter.kt40comp")); }, "Brighter", false },
+        { "init", [&] { state().loadDefaults(); return true; }, "Init", true },
+        { "the host's program", [&] { h.processor->setCurrentProgram (1); return true; }, "Limiter", true },
     };
 
     for (const auto& c : cases)

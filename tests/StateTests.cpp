@@ -98,7 +98,7 @@ TEST (HostState, EmptyDocumentResetsEverythingToDefaults)
     loadText (*h.processor, "<PluginState/>");
 
     EXPECT_EQ (values (*h.processor), values (*fresh.processor));
-    EXPECT_EQ (h.processor->getProgramName (0), "");
+    EXPECT_EQ (h.processor->state.getPresetName(), "");
 }
 
 TEST (HostState, UnreadableBlobsChangeNothing)
@@ -138,7 +138,7 @@ TEST (HostState, UnreadableBlobsChangeNothing)
         h.processor->setStateInformation (blob.getData(), (int) blob.getSize());
 
         EXPECT_EQ (values (*h.processor), before) << what;
-        EXPECT_EQ (h.processor->getProgramName (0), "Init") << what;
+        EXPECT_EQ (h.processor->state.getPresetName(), "Init") << what;
         EXPECT_EQ (h.processor->uiWidth, 0) << what;
     }
 }
@@ -175,13 +175,12 @@ TEST (HostState, EditorSizeTravelsWithTheState)
     EXPECT_EQ (c.processor->uiHeight, 0);
 }
 
-TEST (HostState, PresetNameIsTheProgramName)
+TEST (HostState, PresetNameAndBankComeFromTheDocument)
 {
     Harness h;
     loadText (*h.processor, "<PluginState preset=\"Vocal Compression\" bank=\"Factory\"/>");
-    EXPECT_EQ (h.processor->getProgramName (0), "Vocal Compression");
+    EXPECT_EQ (h.processor->state.getPresetName(), "Vocal Compression");
     EXPECT_EQ (h.processor->state.getBankName(), "Factory");
-    EXPECT_EQ (h.processor->getNumPrograms(), 1);
 }
 
 TEST (HostState, UnknownIdentifierFindsTheHiddenPlaceholder)

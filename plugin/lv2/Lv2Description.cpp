@@ -154,6 +154,19 @@ namespace
              + "\trdfs:range " + range + " .\n";
     }
 
+    /** The value of every port, as the processor holds them now. */
+    juce::String describePortValues (const Lv2ControlPorts& ports)
+    {
+        juce::String values ("\tlv2:port");
+
+        for (size_t p = 0; p < ports.size(); ++p)
+            values << (p == 0 ? " [\n" : " , [\n")
+                   << "\t\tlv2:symbol \"" << ports.parameter (p).getParameterID() << "\" ;\n"
+                   << "\t\tpset:value " << number (ports.toPort (p, ports.parameter (p).getValue())) << "\n\t]";
+
+        return values;
+    }
+
     /** Each factory preset as the values of every port and, for the plug-in,
         its name, which loads it as the editor would (the name shows there). */
     juce::String describeFactoryPresets (ZezAudioProcessor& processor)
@@ -173,12 +186,7 @@ namespace
                     << "\ta pset:Preset ;\n"
                     << "\tlv2:appliesTo <" << plugin << "> ;\n"
                     << "\trdfs:label \"" << name << "\" ;\n"
-                    << "\tlv2:port";
-
-            for (size_t p = 0; p < ports.size(); ++p)
-                presets << (p == 0 ? " [\n" : " , [\n")
-                        << "\t\tlv2:symbol \"" << ports.parameter (p).getParameterID() << "\" ;\n"
-                        << "\t\tpset:value " << number (ports.toPort (p, ports.parameter (p).getValue())) << "\n\t]";
+                    << describePortValues (ports);
 
             presets << " ;\n\tstate:state [ <" << plugin << ":FactoryPreset> \"" << name << "\" ] .\n";
         }
@@ -186,12 +194,32 @@ namespace
         return presets;
     }
 
+    /** JUCE's client lists each program as a preset that names only its number.
+        The factory presets are listed with their values under their own names
+        (which hosts have saved), so of these only Init stays, given the values
+        of every port too: a host then moves its controls, and one that applies
+        no state still starts over. */
+    bool correctProgramPresets (juce::String& manifest, ZezAudioProcessor& processor)
+    {
+        const auto plugin = juce::String (JucePlugin_LV2URI);
+        auto ok = true;
+
+        for (int i = 1; ok && i < processor.getNumPrograms(); ++i)
+            ok = removeBlocks (manifest, "<" + plugin + ":preset" + juce::String (i + 1) + ">\n", " ] .\n\n");
+
+        const auto initState = "\tstate:state [ <" + plugin + ":Program> \"0\"^^xsd:int ; ] .\n";
+
+        return ok && processor.getProgramName (0) == "Init" && processor.state.loadProgram (0)
+            && replaceOnce (manifest, "\trdfs:label \"Init\" ;\n" + initState,
+                            "\trdfs:label \"Init\" ;\n" + describePortValues (Lv2ControlPorts (processor)) + " ;\n" + initState);
+    }
+
     bool correctManifest (juce::String& manifest, ZezAudioProcessor& processor)
     {
         // The program presets store the program number under this property.
         const auto plugin = juce::String (JucePlugin_LV2URI);
 
-        if (! manifest.contains ("<" + plugin + ":Program>"))
+        if (! manifest.contains ("<" + plugin + ":Program>") || ! correctProgramPresets (manifest, processor))
             return false;
 
         const auto presets = describeFactoryPresets (processor);

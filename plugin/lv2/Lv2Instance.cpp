@@ -412,10 +412,11 @@ std::optional<LV2_State_Status> Lv2Instance::restoreFactoryPreset (LV2_State_Ret
     const auto name = juce::String::fromUTF8 (text, (int) strnlen (text, std::min<size_t> (size, 1024)));
     auto* ours = dynamic_cast<ZezAudioProcessor*> (&processor);
 
-    // A name this version does not know leaves the state as it is.
+    // A name this version does not know leaves the state as it is. As the host's
+    // program, so the editor's arrows go on from it.
     for (int i = 0; ours != nullptr && i < ours->state.getNumFactoryPresets(); ++i)
         if (ours->state.getFactoryPreset (i)->name == name)
-            return ours->state.loadFactoryPreset (i) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+            return ours->state.loadProgram (i + 1) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 
     return LV2_STATE_ERR_UNKNOWN;
 }

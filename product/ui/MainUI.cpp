@@ -214,15 +214,10 @@ void MainUI::buttonClicked (juce::Button* b)
     }
     else if (b == &initButton)
     {
-        // Every parameter, the spares and bypass too; the host and the
-        // controls learn of it through the usual notification.
-        for (auto* p : state.getParameters())
-        {
-            const auto v = p->getDefaultValue();
-            p->setValue (v);
-            p->sendValueChangedMessageToListeners (v);
-        }
-        presetNameButton.setButtonText ("Init");
+        // Every parameter, the spares and bypass too, as the host's "Init"
+        // program does; the host and the controls learn of it as of a preset.
+        state.loadDefaults();
+        presetNameButton.setButtonText (state.getPresetName());
 
         // Like a loaded preset, INIT moves the threshold marker; automation still does not.
         if (auto* threshold = state.findParameter (ParameterIds::thresh))

@@ -69,25 +69,25 @@ TEST (AaxInstance, MonoAndStereoInstancesOnly)
     }
 }
 
-TEST (AaxInstance, OneProgramNamedAfterTheCurrentPreset)
+TEST (AaxInstance, ProgramsAreInitAndTheFactoryPresets)
 {
     Instance instance;
     auto& effect = instance.effect;
     auto& state = dynamic_cast<KT40AudioProcessor&> (effect.getProcessor()).state;
 
-    EXPECT_EQ (effect.getNumPrograms(), 1);
+    EXPECT_EQ (effect.getNumPrograms(), 4);
     EXPECT_EQ (effect.getCurrentProgram(), 0);
     EXPECT_EQ (effect.getProgramName (0), "Init");
+    EXPECT_EQ (effect.getProgramName (3), "Vocal Compression");
 
-    ASSERT_TRUE (state.loadFactoryPreset (1));
-    EXPECT_EQ (effect.getProgramName (0), state.getPresetName().toStdString());
-    EXPECT_NE (effect.getProgramName (0), "Init");
+    effect.setCurrentProgram (2);
+    EXPECT_EQ (effect.getCurrentProgram(), 2);
+    EXPECT_EQ (state.getPresetName(), "Saturated Compression");
 
-    const auto name = effect.getProgramName (0);
-    effect.setCurrentProgram (3);
-    effect.changeProgramName (0, "Renamed");
-    EXPECT_EQ (effect.getCurrentProgram(), 0);
-    EXPECT_EQ (effect.getProgramName (0), name);
+    effect.setCurrentProgram (7);
+    effect.changeProgramName (2, "Renamed");
+    EXPECT_EQ (effect.getCurrentProgram(), 2);
+    EXPECT_EQ (effect.getProgramName (2), "Saturated Compression");
 
     EXPECT_EQ (effect.getTailLengthSeconds(), 0.0);
 }

@@ -187,7 +187,7 @@ TEST (AaxChunks, RestoringThePluginChunkLoadsTheStateAndTellsTheHost)
     target.effect.getParameterNormalizedValue ("MasterBypassID", bypass);
     EXPECT_EQ (bypass, 1.0);
 
-    EXPECT_EQ (target.effect.getProgramName (0), source.effect.getProgramName (0));
+    EXPECT_EQ (productOf (target).state.getPresetName(), productOf (source).state.getPresetName());
 }
 
 // Whatever the plug-in chunk holds, a damaged one leaves the state and the

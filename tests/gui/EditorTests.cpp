@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -158,6 +159,7 @@ TEST (Editor, InitReturnsEveryParameterToItsDefault)
 {
     EditorFixture f;
     auto& state = f.harness.processor->state;
+    ASSERT_TRUE (state.loadFactoryPreset (1));
     for (auto* p : state.getParameters())
         p->setValue (p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
 
@@ -169,6 +171,7 @@ TEST (Editor, InitReturnsEveryParameterToItsDefault)
     for (auto* p : state.getParameters())
         EXPECT_EQ (p->getValue(), p->getDefaultValue()) << p->getIdentifier();
     EXPECT_EQ (ui.presetNameButton.getButtonText(), "Init");
+    EXPECT_EQ (state.getPresetName(), "Init") << "as the host's Init program: a saved session shows it too";
     EXPECT_FALSE (ui.initButton.getToggleState()) << "preset buttons never stay lit";
     EXPECT_DOUBLE_EQ (ui.thresholdKnob.getValue(), -24.0);
 }
@@ -190,6 +193,47 @@ TEST (Editor, PresetArrowsShowTheLoadedName)
     click (ui.nextButton);
     click (ui.previousButton);
     EXPECT_EQ (ui.presetNameButton.getButtonText(), "Saturated Compression");
+}
+
+// Whatever the host loads while the editor is open, on its message thread or its
+// own (an LV2 host restores presets on its own thread), the name follows.
+TEST (Editor, PresetNameFollowsWhatTheHostLoads)
+{
+    EditorFixture f;
+    auto& processor = *f.harness.processor;
+    ASSERT_TRUE (processor.state.loadFactoryPreset (2));
+
+    juce::MemoryBlock saturated;
+    {
+        testing_support::Harness other;
+        other.processor->setCurrentProgram (2);
+        other.processor->getStateInformation (saturated);
+    }
+
+    const auto onAnotherThread = [] (std::function<void()> load) { std::thread (std::move (load)).join(); };
+
+    const struct { const char* what; std::function<void()> load; const char* shown; } cases[] = {
+        { "a program",                       [&] { processor.setCurrentProgram (1); },                               "Limiter" },
+        { "the Init program",                [&] { processor.setCurrentProgram (0); },                               "Init" },
+        { "a saved state",                   [&] { processor.setStateInformation (saturated.getData(), (int) saturated.getSize()); }, "Saturated Compression" },
+        { "a preset on the host's thread",   [&] { onAnotherThread ([&] { processor.state.loadFactoryPreset (2); }); }, "Vocal Compression" },
+        { "a program on the host's thread",  [&] { onAnotherThread ([&] { processor.setCurrentProgram (1); }); },    "Limiter" },
+        { "Init on the host's thread",       [&] { onAnotherThread ([&] { processor.setCurrentProgram (0); }); },    "Init" },
+        { "a state on the host's thread",    [&] { onAnotherThread ([&] { processor.setStateInformation (saturated.getData(), (int) saturated.getSize()); }); },
+                                             "Saturated Compression" },
+    };
+
+    auto editor = f.open();
+    auto& ui = *editor->getMainUI();
+    ASSERT_EQ (ui.presetNameButton.getButtonText(), "Vocal Compression");
+
+    for (const auto& c : cases)
+    {
+        c.load();
+        runMessageLoop();
+        EXPECT_EQ (ui.presetNameButton.getButtonText(), c.shown) << c.what;
+        EXPECT_DOUBLE_EQ (ui.thresholdKnob.getValue(), f.harness.parameter ("thresh").getRealValue()) << c.what;
+    }
 }
 
 TEST (Knob, PaintsTheFrameOfTheSkewedProportion)

@@ -2,11 +2,13 @@
 // the instance, the editor sits in a window of ours with instance-access, gets
 // idle calls and real pointer events, and every port write it makes is
 // recorded. The editor must tell the host each value the host's ports do not
-// stand for yet, exactly once, and nothing else.
+// stand for yet, exactly once, and nothing else; and show the name of any
+// preset the host applies while it is open.
 //
 // Usage: kt40-lv2-editor-host <LV2 bundle folder>   (on a display of its own)
 
 #include "framework/Base64Block.h"
+#include "product/ui/PanelLayout.h"
 
 #include "Lv2TestHost.h"
 
@@ -18,6 +20,7 @@
 #include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -42,7 +45,7 @@ namespace
     using testing_support::UridMap;
 
     constexpr auto pluginUri = "https://quillonaudio.com/plugins/kt40-compressor";
-    constexpr uint32_t inputPort = 9, distortPort = 11, threshPort = 13, bypassPort = 14;
+    constexpr uint32_t inputPort = 9, modePort = 10, distortPort = 11, threshPort = 13, bypassPort = 14;
     constexpr uint32_t blockSize = 512;
 
     // Where the editor at its default half size (800 x 332) has its controls.
@@ -323,6 +326,25 @@ namespace
             XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
             XFlush (display);
             idle (5);
+        }
+
+        /** What the preset name field shows, inside its edge. */
+        std::vector<unsigned long> nameField() const
+        {
+            const auto scale = (float) editorWidth / (float) PanelLayout::width;
+            const auto r = (PanelLayout::presetNameButton.toFloat() * scale).toNearestInt().reduced (3);
+            std::vector<unsigned long> pixels;
+
+            if (auto* image = XGetImage (display, reinterpret_cast<Window> (widget), r.getX(), r.getY(),
+                                         (unsigned) r.getWidth(), (unsigned) r.getHeight(), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < r.getHeight(); ++y)
+                    for (int x = 0; x < r.getWidth(); ++x)
+                        pixels.push_back (XGetPixel (image, x, y));
+                XDestroyImage (image);
+            }
+
+            return pixels;
         }
 
         std::pair<int, int> size() const
@@ -620,6 +642,100 @@ namespace
 
 namespace
 {
+    /** A preset of the bundle applied as jalv and Ardour apply one from their menus:
+        lilv restores the plug-in's state, then sets the ports, and the host tells
+        an open editor each port's new value. */
+    bool applyPreset (Host& host, Plugin& plugin, Editor* editor, const char* preset)
+    {
+        auto* uri = lilv_new_uri (host.world, (std::string (pluginUri) + preset).c_str());
+        lilv_world_load_resource (host.world, uri);
+        auto* state = lilv_state_new_from_world (host.world, &host.urids.feature, uri);
+        lilv_node_free (uri);
+
+        if (state == nullptr)
+            return false;
+
+        struct Target { Host& host; Plugin& plugin; Editor* editor; } target { host, plugin, editor };
+        const auto setPort = [] (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
+        {
+            auto& t = *static_cast<Target*> (user);
+            auto* symbolNode = lilv_new_string (t.host.world, symbol);
+            const auto* port = lilv_plugin_get_port_by_symbol (t.host.plugin, symbolNode);
+            lilv_node_free (symbolNode);
+
+            if (port == nullptr || size != sizeof (float) || type != t.host.urids.map (LV2_ATOM__Float))
+                return;
+
+            const auto index = lilv_port_get_index (t.host.plugin, port);
+            const auto v = *static_cast<const float*> (value);
+            t.plugin.set ({ { index, v } });
+            if (t.editor != nullptr)
+                t.editor->portEvent (index, v);
+        };
+
+        lilv_state_restore (state, plugin.instance, setPort, &target, 0, nullptr);
+        lilv_state_free (state);
+        plugin.run();
+        return true;
+    }
+
+    /** jalv -p URI:factory3, then the other presets from its menu with the editor
+        open: the name field shows each as it does when the preset was applied
+        before the editor opened, and Init puts every value and port back. */
+    void checkPresetNames (Host& host)
+    {
+        const struct { const char* uri; const char* name; } presets[] = {
+            { ":factory3", "Vocal Compression" }, { ":factory1", "Limiter" },
+            { ":preset1", "Init" }, { ":factory2", "Saturated Compression" },
+        };
+
+        std::map<std::string, std::vector<unsigned long>> shown;
+        for (const auto& p : presets)
+        {
+            Session session (host);
+            const auto what = std::string ("the editor opened after the preset ") + p.name;
+            if (! check (applyPreset (host, session.plugin, nullptr, p.uri), what + ": the preset applies")
+                || ! session.openSettled (what))
+                return;
+            shown[p.name] = session.editor->nameField();
+        }
+
+        check (shown.size() == std::size (presets) && ! shown.begin()->second.empty()
+                   && std::all_of (shown.begin(), shown.end(), [&] (const auto& a)
+                                   { return std::count_if (shown.begin(), shown.end(), [&] (const auto& b) { return a.second == b.second; }) == 1; }),
+               "each preset's name looks different in the name field");
+
+        Session session (host);
+        if (! applyPreset (host, session.plugin, nullptr, presets[0].uri) || ! session.openSettled ("the presets' names"))
+            return;
+
+        auto& editor = *session.editor;
+        check (editor.nameField() == shown[presets[0].name], "the editor opens showing Vocal Compression");
+
+        for (size_t i = 1; i < std::size (presets); ++i)
+        {
+            const auto& p = presets[i];
+            const auto what = std::string ("the host applies the preset ") + p.name + " with the editor open";
+            check (applyPreset (host, session.plugin, &*session.editor, p.uri), what + ": it applies");
+            editor.idleUntil ([&] { return editor.nameField() == shown[p.name]; });
+            check (editor.nameField() == shown[p.name], what + ": the editor shows its name");
+
+            // The host takes what the editor writes meanwhile: the preset's own values.
+            session.plugin.set (lastValues (editor.takeWrites()));
+            session.plugin.run();
+
+            if (std::string (p.name) == "Init")
+            {
+                check (session.plugin.saved ("thresh") == 0.0f && session.plugin.saved ("limit") == 0.0f
+                           && session.plugin.saved ("makeup") == 0.0f && session.plugin.saved ("spare3") == 1.0f,
+                       what + ": every parameter is at its default again");
+                check (session.plugin.ports[threshPort].value == session.plugin.defaults[threshPort]
+                           && session.plugin.ports[modePort].value == session.plugin.defaults[modePort],
+                       what + ": the host's Threshold and Mode ports are at their defaults again");
+            }
+        }
+    }
+
     /** The state text JUCE's LV2 client stores: its host-state envelope around
         the document, in JUCE's base-64 form, with the closing zero it saves. */
     std::string stateText (const std::string& document)
@@ -721,6 +837,7 @@ int main (int argc, char** argv)
             checkRestores (host);
             checkHostChanges (host);
             checkPointer (host);
+            checkPresetNames (host);
             checkStoredSizes (host, workDir);
         }
 

@@ -664,7 +664,8 @@ int main (int argc, char** argv)
             // State and ports never fight. A state saved by the build before the
             // ports keeps its values while the host's ports sit at their defaults; a
             // later port change wins; the host's whole state (the plug-in's and its
-            // ports') comes back through lilv; the Init preset changes no value.
+            // ports') comes back through lilv; the Init preset then does what the
+            // editor's INIT does, and the host's ports follow.
             {
                 Instance restored (host, 48000.0);
                 restored.runSilence (64);
@@ -694,7 +695,14 @@ int main (int argc, char** argv)
                     if (check (loadPreset (second, presets["Init"]), "the Init preset loads"))
                     {
                         second.runSilence (64);
-                        check (savedValuesAre (second, { { "input", 0.625f }, { "thresh", 0.5f } }), "the Init preset changes no value");
+                        check (savedValuesAre (second, { { "input", 0.5f }, { "limit", 0.0f }, { "distort", 0.0f }, { "makeup", 0.0f },
+                                                         { "thresh", 0.0f }, { "bypass", 0.0f }, { "spare1", 0.0f },
+                                                         { "spare2", 0.0f }, { "spare3", 1.0f } })
+                                   && savedPresetName (second) == "Init",
+                               "the Init preset returns every parameter to its default and shows Init");
+                        check (std::all_of (std::begin (portTable), std::end (portTable),
+                                            [&] (const PortRow& row) { return *second.port (row.symbol) == row.defaultValue; }),
+                               "the Init preset sets every port to its default");
                     }
                 }
             }
@@ -771,6 +779,8 @@ int main (int argc, char** argv)
                 { "defaults", "", 4096, [] (Instance&) {}, {} },
                 { "parameter ports unconnected", "", 4096, [] (Instance& i) { i.disconnectParameterPorts(); }, {} },
                 { "threshold -12 dB on its port", "--threshold -12", 512, [] (Instance& i) { i.setPort ("thresh", -12.0f); }, {} },
+                { "the Init preset after threshold -12 dB on its port", "", 512,
+                  [&] (Instance& i) { i.setPort ("thresh", -12.0f); loadPreset (i, presets["Init"]); }, "Init" },
             };
 
             for (const auto* name : factoryPresets)

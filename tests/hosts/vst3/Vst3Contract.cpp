@@ -4,11 +4,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra")
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivstunits.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -25,6 +20,9 @@ namespace
         { "Make up Gain", 0.125f },              // 3 / 24
     };
     constexpr int renderBlockSize = 512;
+
+    // The plug-in's own parameters come first; the host's bypass and the program list's parameter follow.
+    constexpr int numOwnParameters = 9;
 
     int failures = 0;
 
@@ -91,15 +89,17 @@ namespace
             { "Not used", 0.0f }, { "Not used", 0.0f }, { "Not used", 1.0f },
         };
         const auto numOwn = (int) std::size (expected);
+        static_assert (std::size (expected) == numOwnParameters);
 
         auto& params = plugin.getParameters();
         juce::StringArray names;
         for (auto* p : params)
             names.add (p->getName (1024));
 
-        check (params.size() == numOwn + 1, "nine parameters and the host's bypass", names.joinIntoString (", "));
-        check (plugin.getBypassParameter() != nullptr && plugin.getBypassParameter() == params.getLast(),
-               "the host's bypass parameter comes last");
+        check (params.size() == numOwn + 2 && params.getLast()->getName (1024) == "Program",
+               "nine parameters, the host's bypass and the program list's", names.joinIntoString (", "));
+        check (plugin.getBypassParameter() != nullptr && plugin.getBypassParameter() == params[numOwn],
+               "the host's bypass parameter follows the plug-in's");
 
         for (int i = 0; i < juce::jmin (numOwn, params.size()); ++i)
         {
@@ -164,7 +164,7 @@ namespace
         // Every parameter's text reads back as the value it describes; a text
         // with no number gives the value in force.
         auto& params = plugin.getParameters();
-        for (int i = 0; i < params.size() - 1; ++i)
+        for (int i = 0; i < juce::jmin (numOwnParameters, params.size()); ++i)
         {
             auto* p = params[i];
             const auto before = p->getValue();
@@ -327,10 +327,108 @@ namespace
         check (output.getMagnitude (0, latency + length) > 0.1f, "the render is not silent");
     }
 
+    /** The plug-in's document in the host's saved state: what the plug-in itself holds. */
+    std::unique_ptr<juce::XmlElement> savedDocument (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        juce::MemoryBlock component;
+
+        if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
+            || component.getSize() <= 9)
+            return {};
+
+        return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                                       (int) component.getSize() - 9));
+    }
+
+    /** The program list: Init and the factory presets, each loaded as the editor
+        loads it, from anywhere (the same one again too, once a value has moved),
+        and a saved state brings back the program it was saved at. The values are
+        read from the plug-in's saved state: without an editor, JUCE's hosting
+        hears the plug-in's own changes only as far as its controller passes them on. */
+    void checkPrograms (juce::AudioPluginInstance& plugin)
+    {
+        // Normalised values: Mode, THD, Make up and Threshold; the rest stay at their defaults.
+        const struct { const char* name; float mode, thd, makeup, threshold; } programs[] = {
+            { "Init",                  0.0f, 0.0f, 0.0f,   0.0f },
+            { "Limiter",               1.0f, 0.0f, 0.176f, 0.504f },
+            { "Saturated Compression", 0.0f, 0.2f, 0.272f, 0.76f },
+            { "Vocal Compression",     0.0f, 0.0f, 0.16f,  0.6f },
+        };
+
+        juce::StringArray listed;
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            listed.add (plugin.getProgramName (i));
+        check (listed == juce::StringArray { "Init", "Limiter", "Saturated Compression", "Vocal Compression" },
+               "the host lists Init and the factory presets as programs", listed.joinIntoString (", "));
+        if (listed.size() != (int) std::size (programs))
+            return;
+
+        auto* threshold = findParameter (plugin, "Threshold");
+        auto* input = findParameter (plugin, "Input Gain");
+        if (threshold == nullptr || input == nullptr)
+            return;
+
+        plugin.prepareToPlay (48000.0, renderBlockSize);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
+        juce::MidiBuffer midi;
+        const auto processAndPump = [&]
+        {
+            block.clear();
+            plugin.processBlock (block, midi);
+            pump (100);
+        };
+
+        for (const auto index : { 3, 1, 0, 2, 2 })
+        {
+            const auto& program = programs[index];
+            threshold->setValueNotifyingHost (0.123f);
+            input->setValueNotifyingHost (0.9f);
+            processAndPump();
+
+            plugin.setCurrentProgram (index);
+            processAndPump();
+
+            const auto document = savedDocument (plugin);
+            check (document != nullptr, "the host saves the plug-in's state");
+            if (document == nullptr)
+                break;
+
+            juce::StringArray wrong;
+            const std::pair<const char*, float> expected[] = {
+                { "input", 0.5f }, { "limit", program.mode }, { "distort", program.thd },
+                { "makeup", program.makeup }, { "thresh", program.threshold }, { "bypass", 0.0f },
+            };
+            for (const auto& [id, value] : expected)
+                if (std::abs ((float) document->getDoubleAttribute (id, -1.0) - value) > 1.0e-6f)
+                    wrong.add (juce::String (id) + " " + document->getStringAttribute (id));
+
+            check (wrong.isEmpty(), juce::String ("the program ") + program.name + " sets every value, from anywhere",
+                   wrong.joinIntoString (", "));
+            check (getVst3ProgramName (plugin) == program.name && document->getStringAttribute ("preset") == program.name,
+                   juce::String ("the host and the plug-in's state show the program ") + program.name,
+                   getVst3ProgramName (plugin) + " / " + document->getStringAttribute ("preset"));
+        }
+
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        plugin.setCurrentProgram (1);
+        processAndPump();
+        plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+        processAndPump();
+        const auto restored = savedDocument (plugin);
+        check (getVst3ProgramName (plugin) == "Saturated Compression" && restored != nullptr
+                   && restored->getStringAttribute ("thresh") == "0.7599999904632568",
+               "a state saved at a program brings that program back", getVst3ProgramName (plugin));
+        plugin.releaseResources();
+    }
+
     void checkStateRoundTrip (const juce::PluginDescription& type, juce::AudioPluginInstance& plugin)
     {
         auto& params = plugin.getParameters();
-        const auto numOwn = params.size() - 1;
+        const auto numOwn = juce::jmin (numOwnParameters, params.size());
 
         const float stored[] = { 0.3f, 1.0f, 0.123456f, 0.7071f, 0.6f, 0.0f, 0.42f, 0.999f, 0.001f };
         for (int i = 0; i < juce::jmin (numOwn, (int) std::size (stored)); ++i)
@@ -338,8 +436,7 @@ namespace
 
         juce::MemoryBlock saved;
         plugin.getStateInformation (saved);
-        const auto savedName = getVst3ProgramName (plugin);
-        check (saved.getSize() > 0 && savedName.isNotEmpty(), "the host saves a state with a preset name", savedName);
+        check (saved.getSize() > 0, "the host saves a state");
 
         for (int i = 0; i < numOwn; ++i)
             params[i]->setValue (0.5f);
@@ -356,7 +453,8 @@ namespace
                                + " instead of " + juce::String (stored[i], 9));
 
             check (wrong.isEmpty(), "every parameter value comes back exactly " + where, wrong.joinIntoString (", "));
-            check (getVst3ProgramName (target) == savedName, "the preset name comes back " + where, getVst3ProgramName (target));
+            // These values are none of the programs: no program may show, not the last one loaded.
+            check (getVst3ProgramName (target).isEmpty(), "no program is shown " + where, getVst3ProgramName (target));
         };
 
         restoredIn (plugin, "in the same instance");
@@ -403,31 +501,16 @@ namespace
 
 juce::String getVst3ProgramName (juce::AudioPluginInstance& plugin)
 {
-    using namespace Steinberg;
+    // JUCE's hosting reads the current program from the program list's parameter,
+    // which the plug-in sets below 0 while its state is none of its programs.
+    auto& params = plugin.getParameters();
+    const auto numPrograms = plugin.getNumPrograms();
 
-    struct ComponentOf : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Vst::IComponent* component = nullptr;
-    } visitor;
-
-    plugin.getExtensions (visitor);
-    auto* component = visitor.component;
-    Vst::IUnitInfo* units = nullptr;
-
-    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+    if (params.isEmpty() || params.getLast()->getName (1024) != "Program" || numPrograms < 2)
         return {};
 
-    juce::String name;
-    Vst::ProgramListInfo list {};
-    Vst::String128 text {};
-
-    if (units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
-        && units->getProgramName (list.id, 0, text) == kResultOk)
-        name = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
-
-    units->release();
-    return name;
+    const auto value = params.getLast()->getValue();
+    return value < 0.0f ? juce::String() : plugin.getProgramName (juce::roundToInt (value * (float) (numPrograms - 1)));
 }
 
 int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendererOutput)
@@ -448,6 +531,7 @@ int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendere
     checkTexts (*plugin);
     checkLayouts (*plugin);
     checkLatency (*plugin);
+    checkPrograms (*plugin);
     checkStateRoundTrip (*types[0], *plugin);
     plugin.reset();
 

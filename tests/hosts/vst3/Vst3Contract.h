@@ -8,6 +8,6 @@
     Returns the number of failed checks. */
 int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendererOutput);
 
-/** The name of the plug-in's current program (its preset), read through the
-    VST3 unit interface: JUCE's hosting lists no programs for a plug-in with one. */
+/** The name of the program the host shows as current; empty while the
+    plug-in's state is none of its programs. */
 juce::String getVst3ProgramName (juce::AudioPluginInstance&);

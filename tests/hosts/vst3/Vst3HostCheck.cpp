@@ -8,6 +8,7 @@
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1   // for the host's own Display connection
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include "product/ui/PanelLayout.h"
@@ -141,6 +142,25 @@ namespace
             button (false);
         }
 
+        /** What the screen shows in a rectangle: the plug-in draws its editor in its own window. */
+        std::vector<unsigned long> pixels (juce::Rectangle<int> logical)
+        {
+            const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (logical);
+            std::vector<unsigned long> result;
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+            if (auto* image = XGetImage (display, XDefaultRootWindow (display), p.getX(), p.getY(),
+                                         (unsigned) p.getWidth(), (unsigned) p.getHeight(), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < p.getHeight(); ++y)
+                    for (int x = 0; x < p.getWidth(); ++x)
+                        result.push_back (XGetPixel (image, x, y));
+                XDestroyImage (image);
+            }
+
+            return result;
+        }
+
     private:
         // Both the host and the plug-in read their X connections from this message loop.
         template <typename Fn>
@@ -255,6 +275,10 @@ namespace
         const auto scale = (float) editor->getWidth() / (float) PanelLayout::width;
         const auto origin = editor->getScreenPosition();
         const auto centreOf = [&] (PanelLayout::Bounds b) { return origin + (b.toFloat().getCentre() * scale).roundToInt(); };
+        // The preset name field, inside its edge.
+        const auto nameField = [&] { return pointer.pixels ((PanelLayout::presetNameButton.toFloat() * scale).toNearestInt()
+                                                                .reduced (3).translated (origin.x, origin.y)); };
+        const auto shownAtStart = nameField();
         std::printf ("editor %d x %d at %d, %d (panel scale %.3f, display scale %.2f)\n",
                      editor->getWidth(), editor->getHeight(), origin.x, origin.y, scale,
                      juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale);
@@ -315,6 +339,7 @@ namespace
         plugin.addListener (&session);
         pointer.click (centreOf (PanelLayout::nextButton));
         pump (500);
+        const auto shownSaturated = nameField();
         const auto loadedName = getVst3ProgramName (plugin);
         check (session.changed, "a preset loaded with the Next button marks the host's session as changed");
         check (loadedName == "Saturated Compression", "the host sees the loaded preset's name", loadedName);
@@ -331,6 +356,9 @@ namespace
         pointer.click (centreOf (PanelLayout::nextButton));
         pump (500);
         check (getVst3ProgramName (plugin) == "Vocal Compression", "the next preset loads", getVst3ProgramName (plugin));
+        const auto shownVocal = nameField();
+        check (! shownAtStart.empty() && shownVocal != shownSaturated && shownSaturated != shownAtStart,
+               "the editor's name field shows each preset the editor loads");
 
         session.changed = false;
         plugin.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -345,6 +373,21 @@ namespace
                getVst3ProgramName (plugin) + " " + wrong.joinIntoString (", "));
         check (! session.changed, "restoring the host's own state does not mark the session as changed");
         plugin.removeListener (&session);
+        check (nameField() == shownSaturated, "the editor shows the name of the state the host restored");
+
+        // 6. The host's programs, loaded with the editor open: values and the name follow.
+        const struct { int program; const std::vector<unsigned long>& shown; float threshold; } programs[] = {
+            { 3, shownVocal, 0.6f }, { 0, shownAtStart, 0.0f }, { 2, shownSaturated, 0.76f },
+        };
+        for (const auto& p : programs)
+        {
+            plugin.setCurrentProgram (p.program);
+            pump (500);
+            const auto name = plugin.getProgramName (p.program);
+            check (std::abs (threshold->getValue() - p.threshold) < 1.0e-6f && getVst3ProgramName (plugin) == name,
+                   "the host loads the program " + name, getVst3ProgramName (plugin) + ", Threshold " + juce::String (threshold->getValue()));
+            check (nameField() == p.shown, "the editor shows the name of the program " + name);
+        }
 
         editor.reset();
         checkHostileStates (plugin, *threshold);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -503,4 +504,81 @@ TEST (Chain, RecoversWithinABlockAfterNonFiniteInput)
             }
         }
     }
+}
+
+// The compress attack takes about 10 ms at any rate, however the instance came to its
+// settings: fresh, with Mode switched back and forth, prepared at another rate first, or
+// with a saved session restored before or after the host prepares it.
+TEST (Chain, CompressAttacksAlikeHoweverTheInstanceCameToItsSettings)
+{
+    constexpr double sampleRate = 96000.0;
+    const auto block = 512;
+
+    auto configure = [] (Harness& h)
+    {
+        h.set ("thresh", 0.5f);   // -12 dB
+        h.set ("limit", 0.0f);
+    };
+
+    juce::MemoryBlock session;
+    {
+        Harness saved (sampleRate);
+        configure (saved);
+        saved.processor->getStateInformation (session);
+    }
+
+    /** Runs the way in: before is done on a new, unprepared processor, between after it is
+        prepared at 96 kHz and has played a block of silence; then another block of silence. */
+    struct Way { const char* name; std::function<void (Harness&)> before, between; };
+    auto restore = [&session] (Harness& h) { h.processor->setStateInformation (session.getData(), (int) session.getSize()); };
+    auto silence = [&] (Harness& h) { juce::AudioBuffer<float> s (2, block); s.clear(); h.processInPlace (s, block); };
+    const Way ways[] = {
+        { "fresh, set before prepare", configure, [] (Harness&) {} },
+        { "fresh, set after prepare", [] (Harness&) {}, configure },
+        { "Mode switched to limit and back", configure, [&] (Harness& h) { h.set ("limit", 1.0f); silence (h); h.set ("limit", 0.0f); } },
+        { "Mode switched at 48 kHz first", [&] (Harness& h) { configure (h); h.prepare (48000.0); h.set ("limit", 1.0f);
+                                                               silence (h); h.set ("limit", 0.0f); silence (h); },
+          [] (Harness&) {} },
+        { "session restored before prepare, over limit", [&] (Harness& h) { h.set ("limit", 1.0f); restore (h); }, [] (Harness&) {} },
+        { "session restored after prepare, over limit", [] (Harness& h) { h.set ("limit", 1.0f); }, restore },
+    };
+
+    // Quiet, then a 1 kHz sine at 0 dBFS, 12 dB over the threshold.
+    auto in = sine (1000.0, 0.05f, sampleRate, (int) sampleRate / 2);
+    for (int ch = 0; ch < 2; ++ch)
+        in.applyGain (ch, (int) sampleRate / 4, (int) sampleRate / 4, 20.0f);
+
+    juce::AudioBuffer<float> expected;
+    for (const auto& way : ways)
+    {
+        Harness h (sampleRate);
+        h.processor = std::make_unique<KT40AudioProcessor>();
+        way.before (h);
+        h.prepare (sampleRate);
+        silence (h);
+        way.between (h);
+        silence (h);
+        const auto out = h.process (in, block);
+
+        if (expected.getNumSamples() == 0)
+            expected = out;
+        else
+            EXPECT_TRUE (bitIdentical (out, expected)) << way.name;
+    }
+
+    // And as long in time as at 48 kHz: the reduction 5 ms into the loud part.
+    auto reductionAfter5ms = [&] (double rate)
+    {
+        Harness h (rate);
+        configure (h);
+        const auto n = (int) rate / 2, onset = n / 2;
+        auto signal = sine (1000.0, 0.05f, rate, n);
+        for (int ch = 0; ch < 2; ++ch)
+            signal.applyGain (ch, onset, n - onset, 20.0f);
+        h.process (juce::AudioBuffer<float> (signal.getArrayOfWritePointers(), 2, 0, onset + (int) (rate * 0.005)), 1);
+        return h.processor->getGainReductionDb();
+    };
+    const auto at48 = reductionAfter5ms (48000.0);
+    EXPECT_LT (at48, -3.0f);
+    EXPECT_NEAR (reductionAfter5ms (sampleRate), at48, 0.2f);
 }

@@ -276,29 +276,42 @@ void StereoOversampler::processDown (float* left, float* right, int numFrames) n
     });
 
     if (delaysFraction)
-    {
-        completeDelay (left, 0, numFrames);
-        if (! mono)
-            completeDelay (right, 1, numFrames);
-    }
+        completeDelay (left, right, numFrames);
 }
 
-void StereoOversampler::completeDelay (float* samples, int channel, int numFrames) noexcept
+void StereoOversampler::completeDelay (float* left, float* right, int numFrames) noexcept
 {
-    auto state = fractionStates[channel];
+    // JUCE's order of operations, output = further + alpha (nearer - last output), for the
+    // same numbers; nearer and further are the delay line's taps after its whole samples.
     const auto alpha = fractionAlpha;
-    const auto whole = fractionWhole;
-
-    for (int i = 0; i < numFrames; ++i)
+    const auto afterWhole = fractionWhole > 0;
+    auto step = [alpha, afterWhole] (FractionState& s, float x) noexcept
     {
-        const auto x = samples[i];
-        const auto nearer = whole == 0 ? x : state.previous;
-        const auto further = whole == 0 ? state.previous : state.beforePrevious;
-        state.output = further + alpha * (nearer - state.output);
-        state.beforePrevious = state.previous;
-        state.previous = x;
-        samples[i] = state.output;
+        const auto nearer = afterWhole ? s.previous : x;
+        const auto further = afterWhole ? s.beforePrevious : s.previous;
+        s.output = further + alpha * (nearer - s.output);
+        s.beforePrevious = s.previous;
+        s.previous = x;
+        return s.output;
+    };
+
+    auto l = fractionStates[0], r = fractionStates[1];
+
+    // Both channels in one loop, so that their recursions overlap.
+    if (right != nullptr)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] = step (l, left[i]);
+            right[i] = step (r, right[i]);
+        }
+        fractionStates[1] = r;
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+            left[i] = step (l, left[i]);
     }
 
-    fractionStates[channel] = state;
+    fractionStates[0] = l;
 }

@@ -46,8 +46,8 @@ public:
 private:
     struct Stage;
 
-    /** JUCE's fractional delay line (Thiran) for one channel, as its oversampler runs it. */
-    void completeDelay (float* samples, int channel, int numFrames) noexcept;
+    /** JUCE's fractional delay line (Thiran) on left (and right, unless null), as its oversampler runs it. */
+    void completeDelay (float* left, float* right, int numFrames) noexcept;
 
     std::unique_ptr<Stage> upStages[2], downStages[2];
     std::unique_ptr<float[]> twice, fourTimes;

@@ -106,16 +106,21 @@ void KT40AudioProcessor::prepareToPlay (double newSampleRate, int)
     nothingProcessedYet = true;
 
     saturation.prepare (sampleRate);
+    saturationDelay.setLength (saturation.getLatencySamples());
     hostHighPass.prepare (sampleRate);
 
-    if (compressor.getRingLength() != getLatencySamples())
-        setLatencySamples (compressor.getRingLength());
+    // The look-ahead and the oversampling filters' delay, which the program has whether
+    // the saturation stage runs or its stand-in delay does.
+    const auto latency = compressor.getRingLength() + saturation.getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void KT40AudioProcessor::reset()
 {
     compressor.reset();
     saturation.reset();
+    saturationDelay.reset();
     hostHighPass.reset();
     nothingProcessedYet = true;
 }
@@ -161,9 +166,10 @@ void KT40AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
 
 void KT40AudioProcessor::processDelayed (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // Everything else stays frozen; only the look-ahead delay runs, so bypass never shifts the track.
-    compressor.processDelayOnly (buffer.getArrayOfWritePointers(), juce::jmin (buffer.getNumChannels(), 2),
-                                 buffer.getNumSamples());
+    // Everything else stays frozen; only the delays run, so bypass never shifts the track.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    saturationDelay.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
+    compressor.processDelayOnly (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
 }
 
 void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int numSamples) noexcept
@@ -174,6 +180,8 @@ void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int nu
 
     if (saturationEnabled)
     {
+        // Ready to take over, without a jump, the moment THD returns to 0.
+        saturationDelay.remember (io, numChannels, numSamples);
         hostHighPass.process (io, numChannels, numSamples);
 
         const auto bytes = (size_t) numSamples * sizeof (float);
@@ -195,6 +203,10 @@ void KT40AudioProcessor::processChunk (float* const* io, int numChannels, int nu
     }
     else
     {
+        // The stand-in delay goes before the host's high-pass rather than after it, where
+        // the stage sits: the filter does not mind, and the two high-passes stay together.
+        saturationDelay.process (io, numChannels, numSamples);
+
         // Nothing between the two high-passes but the input gain: they run side by side.
         fillInputGains (numSamples);
         const float* in[2] { io[0], io[numChannels > 1 ? 1 : 0] };

@@ -4,6 +4,7 @@
 #include "framework/ZezAudioProcessor.h"
 #include "product/dsp/CompressorCore.h"
 #include "product/dsp/HighPassChain.h"
+#include "product/dsp/SampleDelay.h"
 #include "product/dsp/SaturationStage.h"
 #include "product/ui/PanelArtwork.h"
 
@@ -114,6 +115,9 @@ private:
     float* workChannels[2] { workLeft, workRight };
 
     SaturationStage saturation;
+    // While the saturation stage is off, its delay: the program keeps its place in time
+    // whatever THD is set to, and the latency reported stays the same.
+    SampleDelay saturationDelay;
     HighPassChain hostHighPass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KT40AudioProcessor)

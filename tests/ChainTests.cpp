@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 using namespace testing_support;
@@ -39,7 +42,7 @@ TEST (Chain, BothBypassesPassTheInputUnchangedButAsLateAsTheLatency)
         }
 
         const auto d = h.processor->getLatencySamples();
-        ASSERT_EQ (d, 479);
+        ASSERT_EQ (d, 485);
         for (int ch = 0; ch < 2; ++ch)
         {
             EXPECT_EQ (std::memcmp (out.getReadPointer (ch, d), in.getReadPointer (ch), sizeof (float) * (size_t) (6000 - d)), 0)
@@ -199,11 +202,14 @@ TEST (Chain, InputGainRampsLinearlyOver20msAndMakeupActsAtOnce)
     const auto target = std::pow (10.0, 24.0 / 20.0);
     const auto makeup = std::pow (10.0, 6.0 / 20.0);
     const auto rampSteps = 960; // 20 ms at 48 kHz
+    // The oversampling filters' delay comes before the input gain, with or without saturation:
+    // the ramp's first step meets the program that many samples before the change.
+    const auto delayBeforeTheGain = 6;
 
     for (int k = 0; k < out.getNumSamples() - split - latency; ++k)
     {
         const auto i = split + latency + k;
-        const auto inputGain = 1.0 + (target - 1.0) * std::min (k + 1, rampSteps) / rampSteps;
+        const auto inputGain = 1.0 + (target - 1.0) * std::min (k + 1 + delayBeforeTheGain, rampSteps) / rampSteps;
         const auto expected = ref.getSample (0, i) * inputGain * makeup;
         // The 20 Hz filters settle after the ramp with an offset of up to 1.3e-4, 67 dB below the output.
         ASSERT_NEAR (out.getSample (0, i), expected, 2.0e-4) << "sample " << k << " after the change";
@@ -315,32 +321,118 @@ TEST (Chain, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST (Chain, ReportedLatencyIsTheRealDelayAtEveryRate)
+// A host aligns the track by the latency it is told: a click must leave exactly that late,
+// in both modes, with or without saturation, at every rate (one instance prepared again
+// and again, as a host does when its rate changes). The latency is 1 % of the rate (the
+// look-ahead) plus the oversampling filters' 6 samples, which the program has also while
+// the saturation stage is off.
+TEST (Chain, AClickLeavesExactlyAsLateAsReportedInEverySetting)
 {
-    Harness h;
+    struct Rate { double rate; int latency; };
+    const Rate rates[] = { { 48000.0, 485 }, { 96000.0, 965 }, { 44100.0, 446 }, { 192000.0, 1925 }, { 48000.0, 485 } };
 
-    struct Case { double rate; int latency; };
-    for (const auto& c : { Case { 48000.0, 479 }, Case { 96000.0, 959 }, Case { 44100.0, 440 }, Case { 48000.0, 479 } })
+    for (const auto limit : { false, true })
+        for (const auto thdPercent : { 0, 50, 100 })
+        {
+            Harness h;
+            h.set ("limit", limit ? 1.0f : 0.0f);
+            h.set ("distort", (float) thdPercent / 100.0f);
+
+            for (const auto& r : rates)
+            {
+                const auto name = juce::String (limit ? "limit" : "compress") + ", THD " + juce::String (thdPercent) + " %, "
+                                + juce::String (r.rate / 1000.0) + " kHz";
+                h.prepare (r.rate);
+                EXPECT_EQ (h.processor->getLatencySamples(), r.latency) << name;
+
+                // A click well below the threshold.
+                const auto n = (int) r.rate / 4;
+                const auto clickAt = n / 2;
+                juce::AudioBuffer<float> in (2, n);
+                in.clear();
+                in.setSample (0, clickAt, 0.1f);
+                in.setSample (1, clickAt, 0.1f);
+
+                const auto out = h.process (in, 512);
+                const auto arrival = clickAt + h.processor->getLatencySamples();
+                EXPECT_EQ (peakIndex (out.getReadPointer (0), n) - clickAt, r.latency) << name;
+                EXPECT_NEAR (bandEnergyCentre (out.getReadPointer (0), n, arrival - 16, arrival + 17) - 16.0, 0.0, 0.5) << name;
+                if (thdPercent == 0)
+                {
+                    EXPECT_NEAR (out.getSample (0, arrival), 0.1f, 0.002f) << name;
+                }
+            }
+        }
+}
+
+namespace
+{
+    /** How much later than expected a steady sine of the given frequency lies in data, in samples
+        (within half a period either way), found from its phase over whole periods from start on.
+        expected is the delay after a sine starting at sample 0. */
+    double sineLateness (const float* data, int start, int periods, double frequency, double sampleRate, int expected)
     {
-        h.prepare (c.rate);
-        EXPECT_EQ (h.processor->getLatencySamples(), c.latency) << c.rate;
+        const auto w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+        const auto length = (int) std::lround (periods * sampleRate / frequency);
+        double s = 0.0, c = 0.0;
+        for (int i = start; i < start + length; ++i)
+        {
+            s += data[i] * std::sin (w * i);
+            c += data[i] * std::cos (w * i);
+        }
+        const auto phase = std::remainder (-std::atan2 (c, s) - w * expected, juce::MathConstants<double>::twoPi);
+        return phase / w;
+    }
+}
 
-        // A click well below the threshold.
-        const auto n = (int) c.rate;
-        const auto clickAt = n - 6000;
-        juce::AudioBuffer<float> in (2, n);
-        in.clear();
-        in.setSample (0, clickAt, 0.1f);
-        in.setSample (1, clickAt, 0.1f);
+// Turning THD up from 0 and back, during playback, must not move the program in time: a host
+// has aligned the track by a latency that stays the same, and says so only at prepare.
+TEST (Chain, ThdCrossingZeroKeepsTheProgramInPlaceAndTheLatencyUnchanged)
+{
+    struct LatencyChanges : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { count += details.latencyChanged ? 1 : 0; }
+        int count = 0;
+    };
 
-        const auto out = h.process (in, 512);
-        auto peakAt = 0;
-        for (int i = 0; i < n; ++i)
-            if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, peakAt)))
-                peakAt = i;
+    for (const auto sampleRate : { 48000.0, 96000.0 })
+    {
+        Harness h (sampleRate);
+        const auto latency = h.processor->getLatencySamples();
+        LatencyChanges changes;
+        h.processor->addListener (&changes);
 
-        EXPECT_EQ (peakAt - clickAt, c.latency) << c.rate;
-        EXPECT_NEAR (out.getSample (0, peakAt), 0.1f, 0.002f) << c.rate;
+        // 1 kHz, 18 dB under the threshold, in blocks of 10 ms; THD 0, up to 60 % and back, twice.
+        constexpr double hz = 1000.0;
+        const auto block = (int) sampleRate / 100;
+        const float thdPerBlock[] = { 0.0f, 0.0f, 0.0f, 0.05f, 0.3f, 0.6f, 0.0f, 0.0f, 0.01f, 0.0f, 0.2f, 0.0f, 0.0f };
+        const auto numBlocks = (int) std::size (thdPerBlock);
+        auto signal = sine (hz, 0.125f, sampleRate, numBlocks * block);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            h.set ("distort", thdPerBlock[b]);
+            juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), 2, b * block, block);
+            h.processor->processBlock (part, midi);
+            EXPECT_EQ (h.processor->getLatencySamples(), latency) << sampleRate;
+        }
+        h.processor->removeListener (&changes);
+        EXPECT_EQ (changes.count, 0) << sampleRate;
+
+        // The sine's place in each block, from its third period on (a switch may leave a few samples
+        // of the filters' old state behind it), against its place in the second block, without
+        // saturation: the high-passes lead 1 kHz by about 27 us, the same in every block.
+        auto lateness = [&] (int b)
+        {
+            const auto start = b * block + (int) (2 * sampleRate / hz);
+            return sineLateness (signal.getReadPointer (0), start, 5, hz, sampleRate, latency);
+        };
+        const auto reference = lateness (1);
+        EXPECT_NEAR (reference, 0.0, 40.0e-6 * sampleRate) << sampleRate;
+        for (int b = 2; b < numBlocks; ++b)
+            EXPECT_NEAR (lateness (b), reference, 0.05) << sampleRate << " Hz, block " << b << ", THD " << thdPerBlock[b];
     }
 }
 
@@ -412,4 +504,81 @@ TEST (Chain, RecoversWithinABlockAfterNonFiniteInput)
             }
         }
     }
+}
+
+// The compress attack takes about 10 ms at any rate, however the instance came to its
+// settings: fresh, with Mode switched back and forth, prepared at another rate first, or
+// with a saved session restored before or after the host prepares it.
+TEST (Chain, CompressAttacksAlikeHoweverTheInstanceCameToItsSettings)
+{
+    constexpr double sampleRate = 96000.0;
+    const auto block = 512;
+
+    auto configure = [] (Harness& h)
+    {
+        h.set ("thresh", 0.5f);   // -12 dB
+        h.set ("limit", 0.0f);
+    };
+
+    juce::MemoryBlock session;
+    {
+        Harness saved (sampleRate);
+        configure (saved);
+        saved.processor->getStateInformation (session);
+    }
+
+    /** Runs the way in: before is done on a new, unprepared processor, between after it is
+        prepared at 96 kHz and has played a block of silence; then another block of silence. */
+    struct Way { const char* name; std::function<void (Harness&)> before, between; };
+    auto restore = [&session] (Harness& h) { h.processor->setStateInformation (session.getData(), (int) session.getSize()); };
+    auto silence = [&] (Harness& h) { juce::AudioBuffer<float> s (2, block); s.clear(); h.processInPlace (s, block); };
+    const Way ways[] = {
+        { "fresh, set before prepare", configure, [] (Harness&) {} },
+        { "fresh, set after prepare", [] (Harness&) {}, configure },
+        { "Mode switched to limit and back", configure, [&] (Harness& h) { h.set ("limit", 1.0f); silence (h); h.set ("limit", 0.0f); } },
+        { "Mode switched at 48 kHz first", [&] (Harness& h) { configure (h); h.prepare (48000.0); h.set ("limit", 1.0f);
+                                                               silence (h); h.set ("limit", 0.0f); silence (h); },
+          [] (Harness&) {} },
+        { "session restored before prepare, over limit", [&] (Harness& h) { h.set ("limit", 1.0f); restore (h); }, [] (Harness&) {} },
+        { "session restored after prepare, over limit", [] (Harness& h) { h.set ("limit", 1.0f); }, restore },
+    };
+
+    // Quiet, then a 1 kHz sine at 0 dBFS, 12 dB over the threshold.
+    auto in = sine (1000.0, 0.05f, sampleRate, (int) sampleRate / 2);
+    for (int ch = 0; ch < 2; ++ch)
+        in.applyGain (ch, (int) sampleRate / 4, (int) sampleRate / 4, 20.0f);
+
+    juce::AudioBuffer<float> expected;
+    for (const auto& way : ways)
+    {
+        Harness h (sampleRate);
+        h.processor = std::make_unique<KT40AudioProcessor>();
+        way.before (h);
+        h.prepare (sampleRate);
+        silence (h);
+        way.between (h);
+        silence (h);
+        const auto out = h.process (in, block);
+
+        if (expected.getNumSamples() == 0)
+            expected = out;
+        else
+            EXPECT_TRUE (bitIdentical (out, expected)) << way.name;
+    }
+
+    // And as long in time as at 48 kHz: the reduction 5 ms into the loud part.
+    auto reductionAfter5ms = [&] (double rate)
+    {
+        Harness h (rate);
+        configure (h);
+        const auto n = (int) rate / 2, onset = n / 2;
+        auto signal = sine (1000.0, 0.05f, rate, n);
+        for (int ch = 0; ch < 2; ++ch)
+            signal.applyGain (ch, onset, n - onset, 20.0f);
+        h.process (juce::AudioBuffer<float> (signal.getArrayOfWritePointers(), 2, 0, onset + (int) (rate * 0.005)), 1);
+        return h.processor->getGainReductionDb();
+    };
+    const auto at48 = reductionAfter5ms (48000.0);
+    EXPECT_LT (at48, -3.0f);
+    EXPECT_NEAR (reductionAfter5ms (sampleRate), at48, 0.2f);
 }

@@ -199,7 +199,7 @@ TEST (Datasheet, MeasuredLatencyIsTheReportedOneAndBypassNullsExactly)
     auto saturatedPreset = RenderOptions();
     saturatedPreset.preset = "Saturated Compression";
 
-    // The distortion's oversampling filters delay the click a few samples more, unreported by design.
+    // The distortion's oversampling filters delay the click no more than it is reported.
     const std::pair<RenderOptions, bool> cases[] = {
         { RenderOptions(), false },
         { settings (false, -24.0f), false },
@@ -212,15 +212,7 @@ TEST (Datasheet, MeasuredLatencyIsTheReportedOneAndBypassNullsExactly)
         SCOPED_TRACE (saturating ? "with distortion" : "without distortion");
         const auto latency = measure (options).latency;
         EXPECT_GT (latency.reportedSamples, 0);
-        if (saturating)
-        {
-            EXPECT_GT (latency.measuredSamples, latency.reportedSamples);
-            EXPECT_LE (latency.measuredSamples, latency.reportedSamples + 16);
-        }
-        else
-        {
-            EXPECT_EQ (latency.measuredSamples, latency.reportedSamples);
-        }
+        EXPECT_EQ (latency.measuredSamples, latency.reportedSamples);
         EXPECT_EQ (latency.bypassMaxDifference, 0.0);
     }
 }

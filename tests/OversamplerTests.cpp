@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-// Our two-channel oversampler against JUCE's own: the same numbers, in any blocks, in
+#include <vector>
+
+// Our two-channel oversampler against JUCE's own with integer latency: the same numbers, in any blocks, in
 // stereo and in mono, before and after a reset. (A stream that turns from mono to stereo
 // differs: in mono JUCE's second down stage still filters the right channel's stale data,
 // while ours leaves the right channel's filters alone.)
@@ -16,9 +18,10 @@ TEST (Oversampler, EqualsJucesOversamplingToTheBit)
 
     for (const auto channels : { 2, 1 })
     {
-        juce::dsp::Oversampling<float> theirs (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        juce::dsp::Oversampling<float> theirs (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
         theirs.initProcessing (maxBlock);
         StereoOversampler ours (maxBlock);
+        EXPECT_EQ ((float) ours.getLatencySamples(), theirs.getLatencyInSamples());
 
         // Noise, then a decay into silence so that the end-of-block snapping of tiny states matters.
         auto input = testing_support::noise (30000, 0.7f, 2, 5);
@@ -58,5 +61,30 @@ TEST (Oversampler, EqualsJucesOversamplingToTheBit)
 
         EXPECT_EQ (differingUp, 0) << channels << " channels";
         EXPECT_TRUE (testing_support::bitIdentical (expected, actual)) << channels << " channels";
+    }
+}
+
+// Hosts align a track by the latency in whole samples: a click must come out exactly that
+// late, its largest sample there and its energy in the audio band centred there. The
+// filters alone put the peak at 5 samples but centre the energy near 4.8.
+TEST (Oversampler, AClickLeavesAsLateAsTheLatencyAndCentredThere)
+{
+    constexpr int length = 1024, clickAt = 100;
+    StereoOversampler oversampler (length);
+    const auto latency = oversampler.getLatencySamples();
+    EXPECT_EQ (latency, 6);
+
+    for (const auto channels : { 2, 1 })
+    {
+        oversampler.reset();
+        std::vector<float> left (length), right (length);
+        left[clickAt] = right[clickAt] = 0.5f;
+        oversampler.processUp (left.data(), channels == 2 ? right.data() : nullptr, length);
+        oversampler.processDown (left.data(), channels == 2 ? right.data() : nullptr, length);
+
+        EXPECT_EQ (testing_support::peakIndex (left.data(), length) - clickAt, latency) << channels << " channels";
+        const auto arrival = clickAt + latency;
+        EXPECT_NEAR (testing_support::bandEnergyCentre (left.data(), length, arrival - 16, arrival + 17) - 16.0, 0.0, 0.1)
+            << channels << " channels";
     }
 }

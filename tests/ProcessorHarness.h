@@ -4,6 +4,7 @@
 #include "product/ParameterIds.h"
 
 #include <cmath>
+#include <vector>
 
 namespace testing_support
 {
@@ -92,6 +93,50 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
 inline double rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples)
 {
     return buffer.getRMSLevel (channel, start, numSamples);
+}
+
+/** x low-passed at cutoff (a fraction of the rate) without delay: a symmetric windowed sinc. */
+inline std::vector<double> lowPassedWithoutDelay (const float* x, int length, double cutoff)
+{
+    constexpr int half = 64;
+    std::vector<double> kernel (2 * half + 1);
+    for (int i = -half; i <= half; ++i)
+    {
+        const auto sinc = i == 0 ? 2.0 * cutoff : std::sin (juce::MathConstants<double>::twoPi * cutoff * i) / (juce::MathConstants<double>::pi * i);
+        const auto window = 0.42 + 0.5 * std::cos (juce::MathConstants<double>::pi * i / half)
+                          + 0.08 * std::cos (juce::MathConstants<double>::twoPi * i / half);
+        kernel[(size_t) (i + half)] = sinc * window;
+    }
+
+    std::vector<double> y ((size_t) length);
+    for (int n = 0; n < length; ++n)
+        for (int i = std::max (-half, n - length + 1); i <= std::min (half, n); ++i)
+            y[(size_t) n] += kernel[(size_t) (i + half)] * x[n - i];
+    return y;
+}
+
+/** Where the energy of x below a quarter of the rate is centred, in [from, to), relative to from. */
+inline double bandEnergyCentre (const float* x, int length, int from, int to)
+{
+    const auto band = lowPassedWithoutDelay (x, length, 0.25);
+    double energy = 0.0, moment = 0.0;
+    for (int i = std::max (0, from); i < std::min (length, to); ++i)
+    {
+        const auto e = band[(size_t) i] * band[(size_t) i];
+        energy += e;
+        moment += (i - from) * e;
+    }
+    return moment / energy;
+}
+
+/** The index of the largest magnitude of x. */
+inline int peakIndex (const float* x, int length)
+{
+    auto peakAt = 0;
+    for (int i = 1; i < length; ++i)
+        if (std::abs (x[i]) > std::abs (x[peakAt]))
+            peakAt = i;
+    return peakAt;
 }
 
 } // namespace testing_support

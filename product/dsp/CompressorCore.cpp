@@ -9,12 +9,13 @@
 
 CompressorCore::CompressorCore()
 {
-    // Constants fixed at construction from 44.1 kHz; prepare deliberately keeps them.
     setThreshold (-6.5f);
     slope = 0.25f;
     kneeDb = 2.0f;
     computeKnee();
-    attackExponent = 1.0f / std::max ((float) sampleRate * 0.01f, 1.0f);
+    computeAttackExponent();
+    // The release constants are fixed from 44.1 kHz; prepare deliberately keeps them, so the
+    // release runs faster at higher rates.
     cellReleaseSamplesPerDb = (float) (sampleRate * 0.024);
     releaseRate = 1.0f / ((float) sampleRate * 0.0025f);
     cellReleaseFactor = fastmath::pow10 ((1.0f / cellReleaseSamplesPerDb) * 0.05f);
@@ -25,6 +26,8 @@ void CompressorCore::prepare (double newSampleRate)
     ringLength = std::clamp ((int) (newSampleRate * (double) 0.01f), 1, maxRingLength);
     sampleRate = newSampleRate;
     meterRelease = 1.0f - fastmath::exp (-1.0f / ((float) sampleRate * 0.1f));
+    // Whatever the mode was last set at: the same settings attack alike at the same rate.
+    computeAttackExponent();
 
     highPass.prepare (sampleRate);
     reset();
@@ -54,9 +57,15 @@ void CompressorCore::setThreshold (float dB) noexcept
 
 void CompressorCore::setMode (bool limit) noexcept
 {
+    limitMode = limit;
     slope = limit ? 0.05f : 0.25f;
-    attackExponent = 1.0f / std::max ((float) sampleRate * (limit ? 0.0f : 0.01f), 1.0f);
+    computeAttackExponent();
     computeKnee();
+}
+
+void CompressorCore::computeAttackExponent() noexcept
+{
+    attackExponent = 1.0f / std::max ((float) sampleRate * (limitMode ? 0.0f : 0.01f), 1.0f);
 }
 
 void CompressorCore::computeKnee() noexcept

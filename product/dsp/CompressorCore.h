@@ -25,8 +25,8 @@ public:
 
     CompressorCore();
 
-    /** Ring length, meter release and high-pass for the rate, then reset().
-        Keeps the attack and release constants. */
+    /** Ring length, meter release, high-pass and the mode's attack for the rate, then
+        reset(). Keeps the release constants, which count samples from 44.1 kHz. */
     void prepare (double sampleRate);
 
     /** Starts over as a new instance does: unity gain with nothing held (where a long
@@ -76,6 +76,8 @@ private:
     static constexpr int sectionSize = 256;
 
     void computeKnee() noexcept;
+    /** The cell's attack exponent for the mode at the current rate: about 10 ms to compress. */
+    void computeAttackExponent() noexcept;
     void processSection (float* left, float* right, int numSamples) noexcept;
     /** The static curve and the release factor for each sample of a section; they depend on the input alone. */
     void computeWantedGains (const float* left, const float* right, int numSamples) noexcept;
@@ -87,6 +89,7 @@ private:
     float kneeDb = 2.0f;
     float thresholdLin = 1.0f;
     float slope = 0.25f;
+    bool limitMode = false;
     float attackExponent = 1.0f / 441.0f;
     float releaseRate = 1.0f / 110.25f;
     float kneeExponent = 0.0f;

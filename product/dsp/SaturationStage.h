@@ -9,7 +9,8 @@
     Level-independent soft clipping at four times the sample rate: each
     oversampled sample is divided by a fast peak envelope, shaped by tanh with
     a drive of 0 to +6 dB, multiplied back and compensated. The oversampling
-    filters' delay is neither compensated nor reported.
+    filters delay the signal by getLatencySamples(), a whole number of samples
+    at any rate, for the processor to report and to keep while the stage is off.
 
     Audio thread only. All buffers are made at construction for blocks of up
     to maxBlockSize samples.
@@ -34,6 +35,9 @@ public:
 
     /** In place on 1 or 2 channels (any other count: the left channel alone), at most maxBlockSize samples. */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** How late process() puts the signal, in samples at the base rate (the same at every rate). */
+    int getLatencySamples() const noexcept { return oversampling.getLatencySamples(); }
 
 private:
     float drive = 1.0f;

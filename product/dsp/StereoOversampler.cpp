@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -170,6 +171,17 @@ struct StereoOversampler::Stage
     alignas (16) float delay[4] {};                     // the down stage's last delayed-path output, lanes 0 and 1
 };
 
+namespace
+{
+    /** The filters' own delay as JUCE computes it (their phase delay near DC), once per process. */
+    float filterDelaySamples()
+    {
+        static const auto delay = juce::dsp::Oversampling<float> (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                  true, false).getLatencyInSamples();
+        return delay;
+    }
+}
+
 StereoOversampler::StereoOversampler (int maxBlockSize)
     : twice (new float[(size_t) maxBlockSize * 2 * 2]),
       fourTimes (new float[(size_t) maxBlockSize * 4 * 2])
@@ -180,6 +192,26 @@ StereoOversampler::StereoOversampler (int maxBlockSize)
         upStages[n] = std::make_unique<Stage> (0.10f * (n == 0 ? 0.5f : 1.0f), -90.0f + 10.0f * (float) n);
         downStages[n] = std::make_unique<Stage> (0.12f * (n == 0 ? 0.5f : 1.0f), -75.0f + 10.0f * (float) n);
     }
+
+    // JUCE's integer-latency compensation: the delay up to the next whole sample, kept
+    // between 0.618 and 1.618 samples, where its first-order Thiran all-pass behaves best.
+    const auto filterDelay = filterDelaySamples();
+    auto fraction = 1.0f - (filterDelay - std::floor (filterDelay));
+    if (fraction == 1.0f)
+        fraction = 0.0f;
+    else if (fraction < 0.618f)
+        fraction += 1.0f;
+
+    latencySamples = (int) std::lround (filterDelay + fraction);
+    delaysFraction = fraction > 0.0f;
+    fractionWhole = (int) std::floor (fraction);
+    auto fractionPart = fraction - (float) fractionWhole;
+    if (fractionPart < 0.618f && fractionWhole >= 1)
+    {
+        ++fractionPart;
+        --fractionWhole;
+    }
+    fractionAlpha = (1.0f - fractionPart) / (1.0f + fractionPart);
 }
 
 StereoOversampler::~StereoOversampler() = default;
@@ -188,6 +220,9 @@ void StereoOversampler::reset() noexcept
 {
     for (auto* stage : { upStages[0].get(), upStages[1].get(), downStages[0].get(), downStages[1].get() })
         stage->reset();
+
+    for (auto& state : fractionStates)
+        state = {};
 }
 
 float* StereoOversampler::processUp (const float* left, const float* right, int numFrames) noexcept
@@ -239,4 +274,44 @@ void StereoOversampler::processDown (float* left, float* right, int numFrames) n
             lastDelayed = Quad::highTwice (y);
         }
     });
+
+    if (delaysFraction)
+        completeDelay (left, right, numFrames);
+}
+
+void StereoOversampler::completeDelay (float* left, float* right, int numFrames) noexcept
+{
+    // JUCE's order of operations, output = further + alpha (nearer - last output), for the
+    // same numbers; nearer and further are the delay line's taps after its whole samples.
+    const auto alpha = fractionAlpha;
+    const auto afterWhole = fractionWhole > 0;
+    auto step = [alpha, afterWhole] (FractionState& s, float x) noexcept
+    {
+        const auto nearer = afterWhole ? s.previous : x;
+        const auto further = afterWhole ? s.beforePrevious : s.previous;
+        s.output = further + alpha * (nearer - s.output);
+        s.beforePrevious = s.previous;
+        s.previous = x;
+        return s.output;
+    };
+
+    auto l = fractionStates[0], r = fractionStates[1];
+
+    // Both channels in one loop, so that their recursions overlap.
+    if (right != nullptr)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] = step (l, left[i]);
+            right[i] = step (r, right[i]);
+        }
+        fractionStates[1] = r;
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+            left[i] = step (l, left[i]);
+    }
+
+    fractionStates[0] = l;
 }

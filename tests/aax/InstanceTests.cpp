@@ -11,7 +11,7 @@ using namespace aax_testing;
 TEST (AaxInstance, LatencyReachesTheHost)
 {
     const struct { double sampleRate; int latency; } cases[] {
-        { 44100.0, 440 }, { 48000.0, 479 }, { 96000.0, 959 }, { 500000.0, 4096 },
+        { 44100.0, 446 }, { 48000.0, 485 }, { 96000.0, 965 }, { 500000.0, 4102 },
     };
 
     for (const auto& c : cases)
@@ -31,10 +31,10 @@ TEST (AaxInstance, HostIsToldWhenTheLatencyChanges)
     // The processor prepares again at a new rate, whoever asks it to.
     instance.effect.getProcessor().prepareToPlay (96000.0, EffectParameters::maxBlockSize);
     ASSERT_GT (instance.host.latencies.size(), told);
-    EXPECT_EQ (instance.host.latencies.back(), 959);
+    EXPECT_EQ (instance.host.latencies.back(), 965);
 
     instance.effect.getProcessor().prepareToPlay (500000.0, EffectParameters::maxBlockSize);
-    EXPECT_EQ (instance.host.latencies.back(), 4096);
+    EXPECT_EQ (instance.host.latencies.back(), 4102);
 }
 
 TEST (AaxInstance, MonoAndStereoInstancesOnly)

@@ -40,8 +40,7 @@ PlainChain::PlainChain (double sampleRate, const Settings& s)
     ringLength = juce::jlimit (1, 4096, (int) (sampleRate * (double) 0.01f));
     meterRelease = 1.0f - std::exp (-1.0f / ((float) sampleRate * 0.1f));
     slope = s.limit ? 0.05f : 0.25f;
-    // The compress exponent keeps its 44.1 kHz value until the mode is switched.
-    attackExponent = s.limit ? 1.0f : 1.0f / 441.0f;
+    attackExponent = s.limit ? 1.0f : 1.0f / ((float) sampleRate * 0.01f);
     thresholdDb = s.thresholdDb;
     thresholdLin = (float) std::pow (10.0, (double) thresholdDb / 20.0);
     computeKnee();
@@ -50,6 +49,8 @@ PlainChain::PlainChain (double sampleRate, const Settings& s)
     compensation = (float) std::pow (10.0, (double) (-5.0f * s.thd) / 20.0);
     drive = (float) std::pow (10.0, (double) (12.0f * s.thd) / 20.0);
     oversampling.initProcessing (16384);
+    saturationDelayLeft.assign ((size_t) std::lround (oversampling.getLatencyInSamples()), 0.0f);
+    saturationDelayRight = saturationDelayLeft;
     detector.detectorRate = (double) (float) sampleRate;
     detector.setAttackMs ((double) 0.01f);
     detector.setReleaseMs (300.0);
@@ -170,15 +171,33 @@ void PlainChain::saturate (float* const* channels, int numChannels, int numSampl
     oversampling.processSamplesDown (block);
 }
 
+void PlainChain::delayAsSaturation (float* const* channels, int numChannels, int numSamples, bool output)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& line = ch == 0 ? saturationDelayLeft : saturationDelayRight;
+        for (int k = 0; k < numSamples; ++k)
+        {
+            line.push_back (channels[ch][k]);
+            const auto oldest = line.front();
+            line.erase (line.begin());
+            if (output)
+                channels[ch][k] = oldest;
+        }
+    }
+}
+
 void PlainChain::process (juce::AudioBuffer<float>& buffer)
 {
     const auto n = buffer.getNumSamples();
     const auto c = buffer.getNumChannels();
     float* io[2] = { buffer.getWritePointer (0), buffer.getWritePointer (c > 1 ? 1 : 0) };
 
+    const auto delayed = c > 1 ? 2 : 1;
     if (settings.bypass)
     {
-        // Delay only, through the same ring.
+        // Delay only, through the same delays.
+        delayAsSaturation (io, delayed, n, true);
         for (int k = 0; k < n; ++k)
         {
             for (int ch = 0; ch < c; ++ch)
@@ -189,6 +208,8 @@ void PlainChain::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
+    // Without saturation its delay goes first, before the high-pass.
+    delayAsSaturation (io, delayed, n, settings.thd <= 0.0f);
     hostHighPass.process (io, c, n);
     std::copy (io[0], io[0] + n, workLeft.begin());
     std::copy (io[1], io[1] + n, workRight.begin());

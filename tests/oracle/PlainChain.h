@@ -55,6 +55,8 @@ private:
     };
 
     void compress (float* const* channels, int numChannels, int numSamples);
+    /** Delays the block as the oversampler does, and keeps the latest input for when it takes over. */
+    void delayAsSaturation (float* const* channels, int numChannels, int numSamples, bool output);
     void computeKnee();
     float staticGain (float peak) const;
 
@@ -73,7 +75,9 @@ private:
     // Saturation
     float drive, compensation, postGain;
     std::vector<float> envelopeBuffer;
-    juce::dsp::Oversampling<float> oversampling { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
+    juce::dsp::Oversampling<float> oversampling { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true };
+    // The oversampler's whole-sample delay, which the signal has also without saturation.
+    std::vector<float> saturationDelayLeft, saturationDelayRight;
     quillon::EnvelopeDetector detector;
     Stage saturationOverride;
 };

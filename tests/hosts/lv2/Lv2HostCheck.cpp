@@ -616,14 +616,17 @@ int main (int argc, char** argv)
                        && presets.size() == labels.size(),
                    "the bundle's presets: Init and the three factory presets");
 
-            // Latency at two rates, in a host that offers only urid:map.
-            for (const auto& [rate, expected] : { std::pair { 48000.0, 479.0f }, std::pair { 96000.0, 959.0f } })
+            // Latency at two rates, in a host that offers only urid:map; THD moving leaves it as it is.
+            for (const auto& [rate, expected] : { std::pair { 48000.0, 485.0f }, std::pair { 96000.0, 965.0f } })
             {
                 Instance instance (host, rate);
                 if (check (instance.instance != nullptr, "instantiates with urid:map alone"))
                 {
                     instance.runSilence (1);
                     check (instance.latency == expected, "latency " + std::to_string (expected) + " at " + std::to_string (rate));
+                    instance.setPort ("distort", 100.0f);
+                    instance.runSilence (64);
+                    check (instance.latency == expected, "latency at " + std::to_string (rate) + " unchanged with THD at 100 %");
                 }
             }
 

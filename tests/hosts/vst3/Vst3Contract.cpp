@@ -233,14 +233,33 @@ namespace
 
         plugin.prepareToPlay (48000.0, renderBlockSize);
         pump (100);
-        check (plugin.getLatencySamples() == 479, "latency at 48 kHz is 479 samples", juce::String (plugin.getLatencySamples()));
+        check (plugin.getLatencySamples() == 485, "latency at 48 kHz is 485 samples", juce::String (plugin.getLatencySamples()));
         plugin.releaseResources();
 
         log.changes.clear();
         plugin.prepareToPlay (96000.0, renderBlockSize);
         pump (100);
-        check (plugin.getLatencySamples() == 959, "latency at 96 kHz is 959 samples", juce::String (plugin.getLatencySamples()));
+        check (plugin.getLatencySamples() == 965, "latency at 96 kHz is 965 samples", juce::String (plugin.getLatencySamples()));
         check (log.any (&juce::AudioProcessorListener::ChangeDetails::latencyChanged), "the host hears that the latency changed");
+
+        // The saturation's filters are part of the latency whether THD is 0 or not: moving it
+        // during playback must not make the host compensate again.
+        log.changes.clear();
+        if (auto* thd = findParameter (plugin, "Total Harmonic Distortion"))
+        {
+            juce::AudioBuffer<float> block (2, renderBlockSize);
+            juce::MidiBuffer midi;
+            for (const auto value : { 1.0f, 0.0f, 0.3f })
+            {
+                thd->setValueNotifyingHost (value);
+                block.clear();
+                plugin.processBlock (block, midi);
+                pump (50);
+            }
+            thd->setValueNotifyingHost (0.0f);
+        }
+        check (plugin.getLatencySamples() == 965 && ! log.any (&juce::AudioProcessorListener::ChangeDetails::latencyChanged),
+               "moving THD leaves the latency as it was", juce::String (plugin.getLatencySamples()));
         plugin.releaseResources();
 
         log.changes.clear();
@@ -280,7 +299,7 @@ namespace
         plugin->prepareToPlay (48000.0, renderBlockSize);
         pump (200);   // the plug-in's word on its latency
         const auto latency = plugin->getLatencySamples();
-        check (latency == 479, "the render instance reports its latency", juce::String (latency));
+        check (latency == 485, "the render instance reports its latency", juce::String (latency));
 
         // Blocks as the renderer cuts them: the input, then the latency flushed out.
         juce::AudioBuffer<float> output (2, length + latency);

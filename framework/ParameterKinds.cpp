@@ -70,24 +70,27 @@ float PercentParameter::getValueForText (const juce::String& text) const
     return clampNormalised (StateText::toFloat (trimmed) / 100.0f);
 }
 
-OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::String& parameterName)
-    : ZezAudioParameter (parameterID, parameterName, 0.0f, 0.0f, 1.0f)
+OnOffParameter::OnOffParameter (const juce::String& parameterID, const juce::String& parameterName,
+                                const juce::String& off, const juce::String& on)
+    : ZezAudioParameter (parameterID, parameterName, 0.0f, 0.0f, 1.0f),
+      offText (off),
+      onText (on)
 {
 }
 
 juce::String OnOffParameter::getText (float normalised, int) const
 {
-    return normalised != 0.0f && ! std::isnan (normalised) ? "On" : "Off";
+    return normalised != 0.0f && ! std::isnan (normalised) ? onText : offText;
 }
 
 float OnOffParameter::getValueForText (const juce::String& text) const
 {
     const auto trimmed = text.trim();
 
-    if (trimmed.equalsIgnoreCase ("on"))
+    if (trimmed.equalsIgnoreCase (onText) || trimmed.equalsIgnoreCase ("on"))
         return 1.0f;
 
-    if (trimmed.equalsIgnoreCase ("off"))
+    if (trimmed.equalsIgnoreCase (offText) || trimmed.equalsIgnoreCase ("off"))
         return 0.0f;
 
     if (! startsWithNumber (trimmed))

@@ -43,14 +43,23 @@ private:
     const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f };
 };
 
-/** A 0..1 switch shown as "On" for any non-zero value. */
+/** A 0..1 switch shown as its "on" text for any non-zero value, its "off"
+    text for 0. Hosts see two steps, so they draw it as a switch. */
 class OnOffParameter : public ZezAudioParameter
 {
 public:
-    OnOffParameter (const juce::String& parameterID, const juce::String& name);
+    OnOffParameter (const juce::String& parameterID, const juce::String& name,
+                    const juce::String& offText = "Off", const juce::String& onText = "On");
 
     juce::String getText (float, int) const override;
+    /** Either text (any case), "on" and "off", or a number: non-zero is on. */
     float getValueForText (const juce::String&) const override;
+
+    int getNumSteps() const override { return 2; }
+    bool isDiscrete() const override { return true; }
+    bool isBoolean() const override { return true; }
+
+    const juce::String offText, onText;
 };
 
 } // namespace quillon

@@ -83,6 +83,11 @@ public:
 
     virtual float getRealValue() const;
 
+    /** False for a parameter that only keeps its place in the host contract:
+        generic editors and automation lists leave it out where the format
+        lets the plug-in say so. */
+    bool isAutomatable() const override { return ! hiddenFromHosts; }
+
     const juce::String& getIdentifier() const noexcept { return paramID; }
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     /** The value in the units its text shows; the real range unless a kind says otherwise. */
@@ -138,6 +143,9 @@ public:
     bool useChoiceTexts = false;
     bool comboIdsFromOne = false;
     bool contextMenuEnabled = true;
+    /** Set before the host sees the parameter: it keeps its ID, value and
+        place in the state, but generic views leave it out (see isAutomatable). */
+    bool hiddenFromHosts = false;
     std::atomic<bool> ignoreSetValue { false };
     std::atomic<bool> suppressControlCallbacks { false };
     std::atomic<bool> refreshControlsOnChange { true };

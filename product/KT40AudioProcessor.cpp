@@ -43,7 +43,8 @@ void KT40AudioProcessor::addParameters()
     using namespace quillon;
 
     state.addParameter (new DecibelsParameter (ParameterIds::input, "Input Gain", 0.0f, -24.0f, 24.0f));
-    state.addParameter (new OnOffParameter (ParameterIds::limit, "Mode"));
+    // Hosts' generic views name the two modes; the editor has its own switch.
+    state.addParameter (new OnOffParameter (ParameterIds::limit, "Mode", "Compress", "Limit"));
     state.addParameter (new PercentParameter (ParameterIds::distort, "Total Harmonic Distortion", 0.0f, 0.0f, 0.5f));
     state.addParameter (new DecibelsParameter (ParameterIds::makeup, "Make up Gain", 0.0f, 0.0f, 24.0f));
 
@@ -52,9 +53,17 @@ void KT40AudioProcessor::addParameters()
     state.addParameter (threshold);
 
     state.addParameter (new OnOffParameter ("bypass", "Bypass"));
-    state.addParameter (new PercentParameter (ParameterIds::spare1, "Not used", 0.0f, 0.0f, 1.0f));
-    state.addParameter (new PercentParameter (ParameterIds::spare2, "Not used", 0.0f, 0.0f, 1.0f));
-    state.addParameter (new PercentParameter (ParameterIds::spare3, "Not used", 1.0f, 0.0f, 1.0f));
+
+    // Reserved: they keep their IDs, ports and state for sessions that hold
+    // them, out of the way of anyone editing the plug-in in a generic view.
+    for (const auto& [id, defaultValue] : { std::pair { ParameterIds::spare1, 0.0f },
+                                            std::pair { ParameterIds::spare2, 0.0f },
+                                            std::pair { ParameterIds::spare3, 1.0f } })
+    {
+        auto* spare = new PercentParameter (id, "Not used", defaultValue, 0.0f, 1.0f);
+        spare->hiddenFromHosts = true;
+        state.addParameter (spare);
+    }
 }
 
 void KT40AudioProcessor::addValueCallbacks()

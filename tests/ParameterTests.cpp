@@ -25,6 +25,11 @@ namespace
     {
         return std::make_unique<OnOffParameter> ("p", "P");
     }
+
+    std::unique_ptr<ZezAudioParameter> makeNamedSwitch()
+    {
+        return std::make_unique<OnOffParameter> ("p", "P", "Compress", "Limit");
+    }
 }
 
 TEST (ParameterText, KindsDescribeTheValueAskedFor)
@@ -50,6 +55,10 @@ TEST (ParameterText, KindsDescribeTheValueAskedFor)
         { [] { return makeOnOff(); },             1.0f,    "On" },
         { [] { return makeOnOff(); },             0.0f,    "Off" },
         { [] { return makeOnOff(); },             std::nanf (""), "Off" },
+        { [] { return makeNamedSwitch(); },       0.0f,    "Compress" },
+        { [] { return makeNamedSwitch(); },       0.3f,    "Limit" },
+        { [] { return makeNamedSwitch(); },       1.0f,    "Limit" },
+        { [] { return makeNamedSwitch(); },       std::nanf (""), "Compress" },
         { [] { return std::make_unique<ZezAudioParameter> ("p", "P", 0.0f, 0.0f, 10.0f); }, 0.5f, "5.00" },
     };
 
@@ -133,6 +142,8 @@ TEST (ParameterText, TypedTextIsTheInverseOfTheDisplay)
         { "limit",   "1",         1.0f },
         { "limit",   "0",         0.0f },
         { "limit",   "0.4",       1.0f },
+        { "limit",   "Limit",     1.0f },
+        { "limit",   " compress ", 0.0f },
         { "bypass",  "Off",       0.0f },
         { "bypass",  " ON ",      1.0f },
     };
@@ -235,21 +246,24 @@ TEST (ParameterValue, DefaultIsStoredNormalisedAndClamped)
     EXPECT_FLOAT_EQ (outOfRange.getDefaultValue(), 1.0f);
 }
 
+// Hosts draw a two-step parameter as a switch and leave a non-automatable one
+// out of generic views and automation lists.
 TEST (ProcessorParameters, HostSeesNineInOrderWithDistinctIds)
 {
     Harness h;
-    struct Expected { const char* id; const char* name; float defaultReal; const char* text; };
+    enum Shown { knob, switchOf2, hidden };
+    struct Expected { const char* id; const char* name; float defaultReal; const char* text; const char* otherText; Shown shown; };
 
     const Expected expected[] = {
-        { "input",   "Input Gain",                0.0f,   "+0.00 dB" },
-        { "limit",   "Mode",                      0.0f,   "Off" },
-        { "distort", "Total Harmonic Distortion", 0.0f,   "0.0%" },
-        { "makeup",  "Make up Gain",              0.0f,   "+0.00 dB" },
-        { "thresh",  "Threshold",                 -24.0f, "+0.00 dB" },
-        { "bypass",  "Bypass",                    0.0f,   "Off" },
-        { "spare1",  "Not used",                  0.0f,   "0.0%" },
-        { "spare2",  "Not used",                  0.0f,   "0.0%" },
-        { "spare3",  "Not used",                  1.0f,   "100.0%" },
+        { "input",   "Input Gain",                0.0f,   "+0.00 dB", "+24.00 dB", knob },
+        { "limit",   "Mode",                      0.0f,   "Compress", "Limit",     switchOf2 },
+        { "distort", "Total Harmonic Distortion", 0.0f,   "0.0%",     "100.0%",    knob },
+        { "makeup",  "Make up Gain",              0.0f,   "+0.00 dB", "+24.00 dB", knob },
+        { "thresh",  "Threshold",                 -24.0f, "+0.00 dB", "-24.00 dB", knob },
+        { "bypass",  "Bypass",                    0.0f,   "Off",      "On",        switchOf2 },
+        { "spare1",  "Not used",                  0.0f,   "0.0%",     "100.0%",    hidden },
+        { "spare2",  "Not used",                  0.0f,   "0.0%",     "100.0%",    hidden },
+        { "spare3",  "Not used",                  1.0f,   "100.0%",   "100.0%",    hidden },
     };
 
     const auto& hostList = h.processor->getParameters();
@@ -264,9 +278,13 @@ TEST (ProcessorParameters, HostSeesNineInOrderWithDistinctIds)
         EXPECT_EQ (p->getName (4), expected[i].name) << "the whole name, whatever the limit";
         EXPECT_FLOAT_EQ (p->getRealValue(), expected[i].defaultReal);
         EXPECT_EQ (p->getText (p->getValue(), 0), expected[i].text);
-        EXPECT_EQ (p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
-        EXPECT_FALSE (p->isDiscrete());
-        EXPECT_FALSE (p->isBoolean());
+        EXPECT_EQ (p->getText (1.0f, 0), expected[i].otherText);
+
+        const auto isSwitch = expected[i].shown == switchOf2;
+        EXPECT_EQ (p->getNumSteps(), isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps()) << expected[i].id;
+        EXPECT_EQ (p->isDiscrete(), isSwitch) << expected[i].id;
+        EXPECT_EQ (p->isBoolean(), isSwitch) << expected[i].id;
+        EXPECT_EQ (p->isAutomatable(), expected[i].shown != hidden) << expected[i].id;
         hostIds.addIfNotAlreadyThere (p->getParameterID());
     }
 

@@ -110,15 +110,27 @@ namespace
             case Lv2ValueKind::plain: break;
         }
 
+        if (! parameter.isAutomatable())
+            port << "\t\tlv2:portProperty pprop:notOnGUI ;\n";
+
         return port;
     }
 
     bool correctDsp (juce::String& dsp, juce::AudioProcessor& processor)
     {
-        // The wrapper supplies a bounded block length and a maximum block size itself.
-        auto ok = replaceOnce (dsp, "\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n",
-                               "\t\turid:map ;\n")
-               && replaceOnce (dsp, "\t\tlv2:hardRTCapable ;\n", "\t\tlv2:hardRTCapable ,\n\t\topts:options ;\n");
+        // The wrapper supplies a bounded block length and a maximum block size
+        // itself, and its own URID map to a host that offers none.
+        auto ok = replaceOnce (dsp, "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n", {})
+               && replaceOnce (dsp, "\t\tlv2:hardRTCapable ;\n", "\t\tlv2:hardRTCapable ,\n\t\topts:options ,\n\t\turid:map ;\n")
+               && replaceOnce (dsp, "\ta lv2:Plugin ;\n", "\ta lv2:Plugin , lv2:CompressorPlugin ;\n");
+
+        // The parameters travel as control ports and the state through the state
+        // interface, so a host without atoms (lv2apply) may leave both atom ports out.
+        for (const auto* symbol : { "in", "out" })
+        {
+            const auto line = "\t\tlv2:symbol \"" + juce::String (symbol) + "\" ;\n";
+            ok = ok && replaceOnce (dsp, line, line + "\t\tlv2:portProperty lv2:connectionOptional ;\n");
+        }
 
         if (juce::String (JucePlugin_ManufacturerEmail).isEmpty())
             ok = ok && replaceOnce (dsp, "\t\tfoaf:mbox <> ;\n", {});

@@ -1,4 +1,5 @@
 #include "Lv2Instance.h"
+#include "Lv2FallbackUridMap.h"
 #include "framework/Base64Block.h"
 #include "framework/ZezAudioProcessor.h"
 
@@ -106,8 +107,15 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
             features.push_back (*f);
     }
 
-    if (map == nullptr)
-        return nullptr;
+    // Without the host's map, the wrapper's own: the host speaks no atoms then.
+    const auto hostSpeaksAtoms = map != nullptr;
+    const LV2_Feature ownMapFeature { LV2_URID__map, const_cast<LV2_URID_Map*> (&fallbackUridMap()) };
+
+    if (! hostSpeaksAtoms)
+    {
+        map = &fallbackUridMap();
+        features.push_back (&ownMapFeature);
+    }
 
     const auto maxBlockKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
     const auto intType = map->map (map->handle, LV2_ATOM__Int);
@@ -150,11 +158,12 @@ Lv2Instance* Lv2Instance::create (const LV2_Descriptor& inner, double sampleRate
         return nullptr;
     }
 
-    return new Lv2Instance (inner, handle, *processor, maxBlock, mapUrids (*map, inner.URI));
+    return new Lv2Instance (inner, handle, *processor, maxBlock, mapUrids (*map, inner.URI), hostSpeaksAtoms);
 }
 
 Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
-                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn, Urids uridsIn)
+                          juce::AudioProcessor& processorIn, uint32_t maxBlockIn, Urids uridsIn,
+                          bool hostSpeaksAtomsIn)
     : inner (innerIn),
       handle (handleIn),
       processor (processorIn),
@@ -166,6 +175,7 @@ Lv2Instance::Lv2Instance (const LV2_Descriptor& innerIn, LV2_Handle handleIn,
       notifyPort (controlPort + 1),
       firstParameterPort (Lv2ControlPorts::firstIndex (processorIn)),
       urids (std::move (uridsIn)),
+      hostSpeaksAtoms (hostSpeaksAtomsIn),
       controlPorts (processorIn),
       audioPorts (numAudioInputs + numAudioOutputs, nullptr),
       silentInput (maxBlockIn, 0.0f),
@@ -198,9 +208,9 @@ void Lv2Instance::connect (uint32_t port, void* data)
     if (port < audioPorts.size())
         audioPorts[port] = static_cast<float*> (data);
     else if (port == controlPort)
-        control = static_cast<const LV2_Atom_Sequence*> (data);
+        control = hostSpeaksAtoms ? static_cast<const LV2_Atom_Sequence*> (data) : nullptr;
     else if (port == notifyPort)
-        notify = static_cast<LV2_Atom_Sequence*> (data);
+        notify = hostSpeaksAtoms ? static_cast<LV2_Atom_Sequence*> (data) : nullptr;
     else if (port >= firstParameterPort)
         controlPorts.connect (port - firstParameterPort, static_cast<const float*> (data));
     else
@@ -221,14 +231,20 @@ void Lv2Instance::deactivate()
 
 void Lv2Instance::run (uint32_t numSamples)
 {
-    // The host sets the notify atom's size to the space it offers.
-    if (notify != nullptr)
+    // The host sets the notify atom's size to the space it offers; with no room
+    // for an empty sequence it gets nothing, as if the port were unconnected.
+    auto* const hostNotify = notify != nullptr && notify->atom.size >= sizeof (LV2_Atom_Sequence_Body) ? notify : nullptr;
+
+    if (hostNotify != nullptr)
     {
-        notifyCapacity = notify->atom.size;
-        notify->atom.type = urids.atomSequence;
-        notify->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        notify->body = {};
+        notifyCapacity = hostNotify->atom.size;
+        hostNotify->atom.type = urids.atomSequence;
+        hostNotify->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        hostNotify->body = {};
     }
+
+    // Only a sequence is read as one; anything else carries no events.
+    const auto* const hostControl = control != nullptr && control->atom.type == urids.atomSequence ? control : nullptr;
 
     // Port changes apply from the start of the run, as host automation does.
     controlPorts.applyHostChanges();
@@ -249,14 +265,14 @@ void Lv2Instance::run (uint32_t numSamples)
             inner.connect_port (handle, i, audioPorts[i] != nullptr ? audioPorts[i] + done : unusedOutput.data());
 
         // Control events all apply at the start of the run, so only the first chunk gets them.
-        const auto* events = first && control != nullptr ? withoutNonFiniteValues (*control) : &emptyControl;
+        const auto* events = first && hostControl != nullptr ? withoutNonFiniteValues (*hostControl) : &emptyControl;
         inner.connect_port (handle, controlPort, const_cast<LV2_Atom_Sequence*> (events));
 
         chunkSequence->atom.size = (uint32_t) chunkNotifyBytes;
         inner.connect_port (handle, notifyPort, chunkSequence);
         inner.run (handle, length);
 
-        if (notify != nullptr)
+        if (hostNotify != nullptr)
             appendEvents (*chunkSequence, done);
 
         done += length;

@@ -42,7 +42,9 @@ public:
     /** A larger host maximum is still processed in chunks of this size. */
     static constexpr uint32_t largestBlock = 8192;
 
-    /** Null when the host offers no urid:map or JUCE's instance fails. */
+    /** Null when JUCE's instance fails. A host without urid:map gets the
+        wrapper's own, and its atom ports count as unconnected whatever it
+        connects to them. */
     static Lv2Instance* create (const LV2_Descriptor& inner, double sampleRate, const char* bundlePath,
                                 const LV2_Feature* const* hostFeatures);
     ~Lv2Instance();
@@ -74,7 +76,7 @@ public:
 
 private:
     Lv2Instance (const LV2_Descriptor& inner, LV2_Handle handle, juce::AudioProcessor& processor, uint32_t maxBlock,
-                 Urids urids);
+                 Urids urids, bool hostSpeaksAtoms);
 
     /** Host thread: returns once the message thread has finished what it was doing. */
     static void waitForMessageThread();
@@ -97,6 +99,7 @@ private:
     const uint32_t numAudioInputs, numAudioOutputs;
     const uint32_t controlPort, notifyPort, firstParameterPort;
     const Urids urids;
+    const bool hostSpeaksAtoms;
     Lv2ControlPorts controlPorts;
 
     std::vector<float*> audioPorts;

@@ -15,16 +15,18 @@ TEST (AaxParameters, ByPositionWithWholeNamesThenMasterBypass)
     Instance instance;
     ASSERT_EQ (instance.initResult, Result::success);
 
-    const struct { const char* id; const char* name; double defaultValue; } expected[] {
-        { "0", "Input Gain", 0.5 },
-        { "1", "Mode", 0.0 },
-        { "2", "Total Harmonic Distortion", 0.0 },
-        { "3", "Make up Gain", 0.0 },
-        { "4", "Threshold", 0.0 },
-        { "5", "Bypass", 0.0 },
-        { "6", "Not used", 0.0 },
-        { "7", "Not used", 0.0 },
-        { "8", "Not used", 1.0 },
+    // Mode and Bypass are two-step switches; the reserved parameters keep
+    // their places but are not offered for automation.
+    const struct { const char* id; const char* name; double defaultValue; bool isSwitch, automatable; } expected[] {
+        { "0", "Input Gain", 0.5, false, true },
+        { "1", "Mode", 0.0, true, true },
+        { "2", "Total Harmonic Distortion", 0.0, false, true },
+        { "3", "Make up Gain", 0.0, false, true },
+        { "4", "Threshold", 0.0, false, true },
+        { "5", "Bypass", 0.0, true, true },
+        { "6", "Not used", 0.0, false, false },
+        { "7", "Not used", 0.0, false, false },
+        { "8", "Not used", 1.0, false, false },
     };
 
     const auto& parameters = instance.effect.getParameters();
@@ -39,9 +41,9 @@ TEST (AaxParameters, ByPositionWithWholeNamesThenMasterBypass)
         EXPECT_EQ (p.name, expected[i].name);
         EXPECT_EQ (p.shortName, expected[i].name);
         EXPECT_NEAR (p.defaultValue, expected[i].defaultValue, 1e-6);
-        EXPECT_FALSE (p.discrete);
-        EXPECT_TRUE (p.automatable);
-        EXPECT_EQ (p.numSteps, 2048u);
+        EXPECT_EQ (p.discrete, expected[i].isSwitch);
+        EXPECT_EQ (p.automatable, expected[i].automatable);
+        EXPECT_EQ (p.numSteps, expected[i].isSwitch ? 2u : 2048u);
         EXPECT_EQ (p.category, juce::AudioProcessorParameter::genericParameter);
         EXPECT_TRUE (p.orientationNormal);
     }
@@ -97,11 +99,11 @@ TEST (AaxParameters, TextsOfAnyValueAndTypedValues)
 
     const struct { const char* id; double value; const char* text; } shown[] {
         { "0", 0.0, "-24.00 dB" }, { "0", 0.75, "+12.00 dB" },
-        { "1", 1.0, "On" }, { "1", 0.0, "Off" },
+        { "1", 1.0, "Limit" }, { "1", 0.0, "Compress" },
         { "2", 0.25, "25.0%" },
         { "3", 0.25, "+6.00 dB" },
         { "4", 0.0, "+0.00 dB" }, { "4", 0.75, "-18.00 dB" },
-        { "5", 1.0, "On" },
+        { "5", 1.0, "On" }, { "5", 0.0, "Off" },
         { "8", 0.5, "50.0%" },
     };
 
@@ -121,7 +123,7 @@ TEST (AaxParameters, TextsOfAnyValueAndTypedValues)
         { "0", "-12", 0.25 }, { "0", "-12.0dB", 0.25 },
         { "4", "-18 dB", 0.75 }, { "4", "-30", 1.0 },
         { "2", "50%", 0.5 },
-        { "1", "On", 1.0 }, { "5", "0", 0.0 },
+        { "1", "On", 1.0 }, { "1", "Limit", 1.0 }, { "1", "compress", 0.0 }, { "5", "0", 0.0 },
         { "3", "nonsense", 0.9 },   // no number: the value in force
     };
 

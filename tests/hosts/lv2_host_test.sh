@@ -30,6 +30,10 @@ check() {
 check "lv2ls lists the plug-in" bash -c "lv2ls | grep -Fxq '$uri'"
 lv2info "$uri" > "$work/info.txt" 2>&1
 check "lv2info shows the full name" grep -Fq "Name:              $name" "$work/info.txt"
+# With lv2core's class tree beside it, as every installed host has it.
+mkdir -p "$work/specs" && ln -s /usr/lib/lv2/core.lv2 "$work/specs/"
+LV2_PATH="$LV2_PATH:$work/specs" lv2info "$uri" > "$work/info-classes.txt" 2>&1
+check "lv2info classes it as a compressor" grep -Fq "Class:             Compressor Plugin" "$work/info-classes.txt"
 
 # lilv's benchmark offers few features; blocks above the largest maximum run in chunks.
 lv2bench -n 96000 -b 10000 "$uri" > "$work/lv2bench.log" 2>&1

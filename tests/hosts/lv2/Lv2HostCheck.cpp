@@ -1,5 +1,6 @@
 // A minimal lilv host that offers the plug-in nothing but urid:map, as the
-// plainest LV2 hosts do, and checks what such a host sees of it: identity,
+// plainest LV2 hosts do (and at times nothing at all, or no atom ports, as
+// lv2apply), and checks what such a host sees of it: identity,
 // parameter ports with their ranges and units, latency, port changes and when
 // they apply, states and presets beside the ports, runs of any length, the
 // rendered demo, state round trips and rates far above the usual ones.
@@ -18,6 +19,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
@@ -57,22 +59,25 @@ namespace
         const char* symbol;
         const char* name;
         float minimum, maximum, defaultValue;
-        const char* unit; // nullptr: a toggle with the scale points "Off" and "On"
+        const char* unit; // nullptr: a toggle with the scale points below
+        const char* offText;
+        const char* onText;
+        bool notOnGui;    // reserved: generic views leave it out
     };
 
     // The parameter ports in index order after JUCE's nine, as the editor shows
     // them: decibels (the threshold 0 down to -24), percent, toggles.
     constexpr uint32_t firstParameterPort = 9;
     const PortRow portTable[] {
-        { "input", "Input Gain", -24.0f, 24.0f, 0.0f, LV2_UNITS__db },
-        { "limit", "Mode", 0.0f, 1.0f, 0.0f, nullptr },
-        { "distort", "Total Harmonic Distortion", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc },
-        { "makeup", "Make up Gain", 0.0f, 24.0f, 0.0f, LV2_UNITS__db },
-        { "thresh", "Threshold", -24.0f, 0.0f, 0.0f, LV2_UNITS__db },
-        { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, nullptr },
-        { "spare1", "Not used", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc },
-        { "spare2", "Not used", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc },
-        { "spare3", "Not used", 0.0f, 100.0f, 100.0f, LV2_UNITS__pc },
+        { "input", "Input Gain", -24.0f, 24.0f, 0.0f, LV2_UNITS__db, nullptr, nullptr, false },
+        { "limit", "Mode", 0.0f, 1.0f, 0.0f, nullptr, "Compress", "Limit", false },
+        { "distort", "Total Harmonic Distortion", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc, nullptr, nullptr, false },
+        { "makeup", "Make up Gain", 0.0f, 24.0f, 0.0f, LV2_UNITS__db, nullptr, nullptr, false },
+        { "thresh", "Threshold", -24.0f, 0.0f, 0.0f, LV2_UNITS__db, nullptr, nullptr, false },
+        { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, nullptr, "Off", "On", false },
+        { "spare1", "Not used", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc, nullptr, nullptr, true },
+        { "spare2", "Not used", 0.0f, 100.0f, 0.0f, LV2_UNITS__pc, nullptr, nullptr, true },
+        { "spare3", "Not used", 0.0f, 100.0f, 100.0f, LV2_UNITS__pc, nullptr, nullptr, true },
     };
     constexpr auto numParameterPorts = std::size (portTable);
 
@@ -131,10 +136,11 @@ namespace
         its parameter ports starting at the description's defaults. */
     struct Instance
     {
-        Instance (Host& h, double rate) : host (h)
+        /** Without the map, the host offers no feature at all, as lv2apply does. */
+        Instance (Host& h, double rate, bool offerMap = true) : host (h)
         {
             const LV2_Feature mapFeature { LV2_URID__map, &host.urids.feature };
-            const LV2_Feature* features[] { &mapFeature, nullptr };
+            const LV2_Feature* features[] { offerMap ? &mapFeature : nullptr, nullptr };
             instance = lilv_plugin_instantiate (host.plugin, rate, features);
 
             if (instance == nullptr)
@@ -389,10 +395,28 @@ namespace
         check (text (lilv_plugin_get_author_name (plugin)) == "Quillon Audio", "maker");
         check (text (lilv_plugin_get_author_homepage (plugin)) == "https://quillonaudio.com", "maker's homepage");
 
+        // Hosts' compressor filters find it (lv2info, with lv2core's classes, in lv2_host_test.sh).
+        check (lilv_world_ask (host.world, lilv_plugin_get_uri (plugin), host.uri (LILV_NS_RDF "type"), host.uri (LV2_CORE__CompressorPlugin)),
+               "typed as a compressor");
+
+        // Hosts without a URID map (lv2apply offers no feature at all) load it too.
         auto* required = lilv_plugin_get_required_features (plugin);
-        check (lilv_nodes_size (required) == 1 && lilv_nodes_contains (required, host.uri (LV2_URID__map)),
-               "urid:map is the only required feature");
+        auto* optional = lilv_plugin_get_optional_features (plugin);
+        check (lilv_nodes_size (required) == 0 && lilv_nodes_contains (optional, host.uri (LV2_URID__map)),
+               "no feature is required; urid:map is optional");
         lilv_nodes_free (required);
+        lilv_nodes_free (optional);
+
+        // Hosts without atoms leave the atom ports out; every other port they know how to fill.
+        for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+        {
+            const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+            const auto isAtom = lilv_port_is_a (plugin, port, host.uri (LV2_ATOM__AtomPort));
+            const auto isAudioOrControl = lilv_port_is_a (plugin, port, host.uri (LV2_CORE__AudioPort))
+                                       || lilv_port_is_a (plugin, port, host.uri (LV2_CORE__ControlPort));
+            check (isAudioOrControl || (isAtom && lilv_port_has_property (plugin, port, host.uri (LV2_CORE__connectionOptional))),
+                   "port " + std::to_string (i) + ": audio, control or an optional atom port");
+        }
 
         // The host's controls: the nine parameters as control input ports after
         // JUCE's, each with its symbol, name, range, default and unit or toggle.
@@ -434,9 +458,12 @@ namespace
                 check (lilv_nodes_size (units) == 1 && lilv_nodes_contains (units, host.uri (row.unit)) && ! toggled && points.empty(),
                        name + ": a number with its unit");
             else
-                check (lilv_nodes_size (units) == 0 && toggled && points == std::map<float, std::string> { { 0.0f, "Off" }, { 1.0f, "On" } },
-                       name + ": a toggle, Off and On");
+                check (lilv_nodes_size (units) == 0 && toggled && points == std::map<float, std::string> { { 0.0f, row.offText }, { 1.0f, row.onText } },
+                       name + ": a toggle, " + row.offText + " and " + row.onText);
             lilv_nodes_free (units);
+
+            check (lilv_port_has_property (plugin, port, host.uri (LV2_PORT_PROPS__notOnGUI)) == row.notOnGui,
+                   name + (row.notOnGui ? ": hidden from generic views" : ": shown in generic views"));
         }
 
         check (lilv_plugin_get_num_ports (plugin) == firstParameterPort + numParameterPorts, "no ports after the parameters");
@@ -799,6 +826,61 @@ int main (int argc, char** argv)
                        "the demo matches the renderer sample for sample: " + where);
                 if (r.presetName.isNotEmpty())
                     check (savedPresetName (instance) == r.presetName, where + ": the state shows the preset's name");
+            }
+
+            // Hosts that leave the atom ports out: one offering urid:map that connects
+            // them to nothing, and hosts that hand them a control value, as lv2apply
+            // does every port it does not know (it offers no feature at all). They
+            // sound as the renderer does, what they connected stays untouched, and
+            // the values set on the ports are in the state, which comes back whole.
+            {
+                const struct { const char* what; bool offerMap, floats; } hosts[] = {
+                    { "urid:map, atom ports unconnected", true, false },
+                    { "no feature, atom ports on floats", false, true },
+                    { "urid:map, atom ports on floats", true, true },
+                };
+
+                for (const auto& h : hosts)
+                {
+                    Instance instance (host, 48000.0, h.offerMap);
+                    if (! check (instance.instance != nullptr, std::string (h.what) + ": instantiates"))
+                        continue;
+
+                    // A port's control value and what lies beyond it in the host's memory.
+                    const float before[4] { 0.0f, 1.5f, 2.5f, 3.5f };
+                    float in[4], out[4];
+                    std::copy (std::begin (before), std::end (before), in);
+                    std::copy (std::begin (before), std::end (before), out);
+                    lilv_instance_connect_port (instance.instance, host.portIndex ("in"), h.floats ? in : nullptr);
+                    lilv_instance_connect_port (instance.instance, host.portIndex ("out"), h.floats ? out : nullptr);
+
+                    instance.setPort ("thresh", -12.0f);
+                    check (identical (renderThroughPlugin (instance, demo, 512), rendered ("--threshold -12", 512)),
+                           std::string (h.what) + ": the demo matches the renderer sample for sample");
+                    check (std::equal (in, in + 4, before) && std::equal (out, out + 4, before),
+                           std::string (h.what) + ": what the host connected is untouched");
+                    check (savedValuesAre (instance, { { "thresh", 0.5f } }), std::string (h.what) + ": the port's value is in the state");
+
+                    if (! h.offerMap)
+                        continue;
+
+                    auto* state = lilv_state_new_from_instance (host.plugin, instance.instance, &host.urids.feature, nullptr, nullptr,
+                                                                nullptr, nullptr, getPortValue, &instance,
+                                                                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+                    Instance second (host, 48000.0);
+                    lilv_instance_connect_port (second.instance, host.portIndex ("in"), nullptr);
+                    lilv_instance_connect_port (second.instance, host.portIndex ("out"), nullptr);
+                    second.runSilence (64);
+                    if (check (state != nullptr, std::string (h.what) + ": the host saves the state"))
+                    {
+                        // The plug-in's own state alone, the ports left at their defaults.
+                        lilv_state_restore (state, second.instance, nullptr, nullptr, 0, nullptr);
+                        lilv_state_free (state);
+                    }
+                    second.runSilence (64);
+                    check (savedValuesAre (second, { { "thresh", 0.5f } }),
+                           std::string (h.what) + ": the state comes back in an instance without atom ports");
+                }
             }
 
             // A state saved before the ports sounds as its values set on the ports. (Not

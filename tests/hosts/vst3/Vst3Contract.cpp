@@ -118,7 +118,7 @@ namespace
         struct Text { const char* name; float value; const char* text; };
         const Text texts[] = {
             { "Input Gain", 0.5f, "+0.00 dB" }, { "Input Gain", 0.0f, "-24.00 dB" }, { "Input Gain", 0.75f, "+12.00 dB" },
-            { "Mode", 0.0f, "Off" }, { "Mode", 1.0f, "On" },
+            { "Mode", 0.0f, "Compress" }, { "Mode", 1.0f, "Limit" },
             { "Total Harmonic Distortion", 1.0f, "100.0%" }, { "Total Harmonic Distortion", 0.25f, "25.0%" },
             { "Make up Gain", 0.25f, "+6.00 dB" },
             // Shown inverted: the threshold the compressor uses.
@@ -150,7 +150,8 @@ namespace
             { "Threshold", "-18", 0.75f }, { "Threshold", "-12 dB", 0.5f }, { "Threshold", "0", 0.0f },
             { "Make up Gain", "6", 0.25f },
             { "Total Harmonic Distortion", "50%", 0.5f }, { "Total Harmonic Distortion", "20", 0.2f },
-            { "Mode", "On", 1.0f }, { "Mode", "0", 0.0f }, { "Bypass", "1", 1.0f }, { "Bypass", "Off", 0.0f },
+            { "Mode", "Limit", 1.0f }, { "Mode", "Compress", 0.0f }, { "Mode", "On", 1.0f }, { "Mode", "0", 0.0f },
+            { "Bypass", "1", 1.0f }, { "Bypass", "Off", 0.0f },
         };
 
         for (auto& t : typed)
@@ -169,7 +170,7 @@ namespace
             auto* p = params[i];
             const auto before = p->getValue();
             p->setValue (0.4321f);
-            const auto isSwitch = p->getText (0.5f, 1024) == "On";
+            const auto isSwitch = p->getNumSteps() == 2;
 
             juce::StringArray wrong;
             for (auto v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.777f, 1.0f })
@@ -189,6 +190,37 @@ namespace
                    wrong.joinIntoString (", "));
             p->setValue (before);
         }
+    }
+
+    /** How a generic view draws each parameter: its step count (a switch has
+        two; the rest report none, which JUCE's hosting reads as its default),
+        and whether it may be automated (the reserved ones may not, so hosts
+        leave them out: VST3 as JUCE 7.0.5 writes it has no hidden flag). */
+    void checkPresentation (juce::AudioPluginInstance& plugin)
+    {
+        const auto continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+        struct Row { int steps; bool automatable; };
+        const Row rows[] = {
+            { continuous, true }, { 2, true }, { continuous, true }, { continuous, true }, { continuous, true },
+            { 2, true }, { continuous, false }, { continuous, false }, { continuous, false },
+            { 2, true },   // the host's bypass JUCE's client adds
+        };
+
+        auto& params = plugin.getParameters();
+        for (int i = 0; i < juce::jmin (params.size(), (int) std::size (rows)); ++i)
+        {
+            auto* p = params[i];
+            check (p->getNumSteps() == rows[i].steps && p->isDiscrete() == (rows[i].steps == 2)
+                       && p->isAutomatable() == rows[i].automatable,
+                   "parameter " + juce::String (i) + " (" + p->getName (1024) + ") has " + juce::String (rows[i].steps) + " steps, "
+                       + (rows[i].automatable ? "automatable" : "not automatable"),
+                   juce::String (p->getNumSteps()) + " steps, discrete " + (p->isDiscrete() ? "yes" : "no")
+                       + ", automatable " + (p->isAutomatable() ? "yes" : "no"));
+        }
+
+        if (auto* bypass = plugin.getBypassParameter())
+            check (bypass->getText (0.0f, 1024) == "Off" && bypass->getText (1.0f, 1024) == "On",
+                   "the host's bypass reads Off and On", bypass->getText (0.0f, 1024) + " / " + bypass->getText (1.0f, 1024));
     }
 
     void checkLayouts (juce::AudioPluginInstance& plugin)
@@ -548,6 +580,7 @@ int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendere
     checkIdentity (*types[0], *plugin);
     checkParameters (*plugin);
     checkTexts (*plugin);
+    checkPresentation (*plugin);
     checkLayouts (*plugin);
     checkLatency (*plugin);
     checkPrograms (*plugin);

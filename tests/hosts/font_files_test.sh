@@ -5,31 +5,22 @@
 # a render that draws a plot does (which shows the check sees them).
 set -u
 bundle=$1 uri=$2 render=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
-export LV2_PATH=$work/lv2
-mkdir -p "$LV2_PATH"
-ln -s "$(cd "$bundle" && pwd)" "$LV2_PATH/$(basename "$bundle")"
+. "$(dirname "$0")/lv2_host_env.sh"
+isolate_lv2_bundle "$bundle"
 
-passed=0 failed=0
 # fonts_opened NAME COMMAND...: how many font files the command and its threads opened.
 fonts_opened() {
     local name=$1; shift
     strace -f -qq -e trace=open,openat -o "$work/$name.trace" "$@" > "$work/$name.log" 2>&1 \
-        || { echo "FAIL: $name did not run"; cat "$work/$name.log"; echo -1; return; }
+        || { echo "FAIL: $name did not run" >&2; cat "$work/$name.log" >&2; echo -1; return; }
     grep -Eic '\.(ttf|otf|ttc|pfb|pcf|pfa)(\.gz)?"' "$work/$name.trace"
 }
 expect() {
     local name=$1 want=$2; shift 2
     local count
     count=$(fonts_opened "$name" "$@" | tail -1)
-    if { [ "$want" = none ] && [ "$count" = 0 ]; } || { [ "$want" = some ] && [ "$count" -gt 0 ]; }; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1)); echo "FAIL: $name opened $count font files, expected $want"
-    fi
+    check "$name opens $want font files (opened $count)" \
+        bash -c '{ [ "$1" = none ] && [ "$2" = 0 ]; } || { [ "$1" = some ] && [ "$2" -gt 0 ]; }' - "$want" "$count"
 }
 
 # Run on a virtual display: with one to connect to or without, an instance opens no font.
@@ -37,6 +28,4 @@ expect lv2bench-on-display none lv2bench -n 4800 -b 512 "$uri"
 expect lv2bench-without-display none env DISPLAY= lv2bench -n 4800 -b 512 "$uri"
 expect render none "$render" --demo "$work/demo.wav"
 expect render-with-plot some "$render" --demo --plot "$work/demo.png" "$work/demo2.wav"
-
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -7,6 +7,11 @@ namespace plotStyle
         return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
     }
 
+    juce::String signedNumber (float value, int decimals)
+    {
+        return (value > 0.0f ? "+" : "") + juce::String (value, decimals);
+    }
+
     float mapY (float db, float top, float bottom, juce::Rectangle<float> area)
     {
         const auto clamped = juce::jlimit (bottom, top, db);

@@ -15,6 +15,9 @@ namespace plotStyle
 
     juce::Font font (float height, bool bold = false);
 
+    /** The value with its sign when above 0 ("+6.0", "0.0", "-3.5"). */
+    juce::String signedNumber (float value, int decimals);
+
     /** y of a value between top and bottom (clamped to them) in the area. */
     float mapY (float db, float top, float bottom, juce::Rectangle<float> area);
 

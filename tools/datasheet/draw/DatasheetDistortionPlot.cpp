@@ -9,8 +9,6 @@ namespace
     constexpr float spectrumTop = 0.0f, spectrumBottom = -160.0f;
     const juce::Colour thdColours[] { inputColour, thresholdColour, juce::Colour (0xffc080e0) };
 
-    juce::String signedDb (float db) { return (db > 0.0f ? "+" : "") + juce::String (db, 1); }
-
     void drawThdPlusNoise (juce::Graphics& g, const DistortionData& d, juce::Rectangle<float> area)
     {
         drawFrame (g, area, "THD+N against input level (dB)");
@@ -54,7 +52,7 @@ namespace
     void drawSpectrum (juce::Graphics& g, const DistortionData& d, juce::Rectangle<float> area)
     {
         const auto topHz = (float) (d.binHz * (double) (d.spectrumDb.size() - 1));
-        drawFrame (g, area, "Spectrum of the output, 1 kHz at " + signedDb (d.spectrumInputDb) + " dBFS in, as set (dBFS)");
+        drawFrame (g, area, "Spectrum of the output, 1 kHz at " + signedNumber (d.spectrumInputDb, 1) + " dBFS in, as set (dBFS)");
         drawDbGrid (g, area, spectrumTop, spectrumBottom, 20.0f, true);
         Ticks ticks;
         for (auto khz = 0; (float) khz * 1000.0f <= topHz + 1.0f; khz += 2)

@@ -22,8 +22,6 @@ namespace
         drawXAxis (g, area, ticks, "frequency (Hz)");
     }
 
-    juce::String signedValue (float v, int decimals) { return (v > 0.0f ? "+" : "") + juce::String (v, decimals); }
-
     void drawMagnitude (juce::Graphics& g, const FrequencyResponseData& r, juce::Rectangle<float> area)
     {
         drawFrame (g, area, "Frequency response: gain against 1 kHz (dB)");
@@ -115,8 +113,8 @@ void drawFrequencyResponse (juce::Graphics& g, const FrequencyResponseData& r, j
     drawMagnitude (g, r, magnitude);
     drawPhase (g, r, phase);
 
-    auto db = [] (float v) { return signedValue (v, 1) + " dB"; };
-    auto degrees = [] (float v) { return signedValue (v, 1) + " degrees"; };
+    auto db = [] (float v) { return signedNumber (v, 1) + " dB"; };
+    auto degrees = [] (float v) { return signedNumber (v, 1) + " degrees"; };
     const auto low = r.lowMinus3DbHz > 0.0f ? juce::String (r.lowMinus3DbHz, 1) + " Hz" : juce::String ("none");
     const auto high = r.highMinus3DbHz > 0.0f ? juce::String (r.highMinus3DbHz / 1000.0f, 2) + " kHz" : "none up to " + juce::String (r.hz.empty() ? 0.0f : r.hz.back() / 1000.0f, 1) + " kHz";
 

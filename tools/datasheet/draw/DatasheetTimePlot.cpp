@@ -103,7 +103,7 @@ void drawTimeResponse (juce::Graphics& g, const std::vector<TimeResponseData>& r
     auto row = reduction.getBottom() + 30.0f;
     g.setColour (dim);
     g.setFont (font (14.0f));
-    auto dbfsLevel = [] (float db) { return (db > 0.0f ? "+" : "") + juce::String (db, 1) + " dBFS"; };
+    auto dbfsLevel = [] (float db) { return signedNumber (db, 1) + " dBFS"; };
     const juce::String notes[] {
         "Played: 1 kHz, " + juce::String (beforeBurst, 1) + " s at " + dbfsLevel (levels.lowDb) + ", " + juce::String (burst, 1) + " s at "
             + dbfsLevel (levels.highDb) + ", " + juce::String (afterBurst, 1) + " s back at " + dbfsLevel (levels.lowDb) + ": "

@@ -79,13 +79,15 @@ quit_with() {
 }
 
 # Turns the threshold knob (centre of the half-size panel's threshold knob,
-# wherever the title bar and the input-muted note put the panel). A freshly
-# shown window on a loaded machine may drop the first wheel steps, so they are
-# spread over two seconds: any one of them turns it.
+# wherever the title bar and the input-muted note put the panel). On a loaded
+# machine a freshly shown window drops wheel steps for a while (seen: all of
+# them within two seconds), so the steps start after a pause and are spread
+# over three seconds: any one of them turns it.
 turn_threshold() {
     local id
     id=$(window_id)
-    xdotool mousemove --sync --window "$id" 315 165 && xdotool click --repeat 10 --delay 200 4
+    sleep 3
+    xdotool mousemove --sync --window "$id" 315 165 && xdotool click --repeat 10 --delay 300 4
 }
 
 # Where the n-th file set aside goes: "<name>.unreadable", then "-2" and on.

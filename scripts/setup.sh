@@ -17,6 +17,7 @@ packages=(
     flac vorbis-tools                        # reference FLAC and Ogg Vorbis coders for the renderer test
     lintian                                  # checks the Debian package in its test
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64   # the DSP cross-built for Windows and run under Wine
+    nsis                                     # makensis, for the Windows installer
     dpkg-dev                                 # apt-get source unpacks Debian's sources for scripts/windows-deps.sh
     time                                     # peak memory in benchmarks/render_memory.sh
     strace                                   # which files a process opens, for the font test

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds the product for 64-bit Windows (MinGW-w64,
-# cmake/mingw-w64-x86_64.cmake) into build-windows/, packs the ZIP archive,
-# and checks the result under Wine on a virtual display: the renderer against
-# the Linux build's over a table of settings (the same numbers, bit for bit),
-# the VST3 contract in a cross-built JUCE host, the AAX module's entry points
-# and version resource, the Standalone starting and quitting (its settings
-# taken over into the product folder), the stored-path check, and that nothing
-# imports more than Windows' own DLLs. Run after scripts/build.sh: its
-# kt40-render is the Linux side and its kt40-icon cuts the Standalone's icon.
+# cmake/mingw-w64-x86_64.cmake) into build-windows/, packs the ZIP archive and
+# makes the installer, and checks the result under Wine on a virtual display:
+# the renderer against the Linux build's over a table of settings (the same
+# numbers, bit for bit), the VST3 contract in a cross-built JUCE host, the AAX
+# module's entry points and version resource, the Standalone starting and
+# quitting (its settings taken over into the product folder), the stored-path
+# check, that nothing imports more than Windows' own DLLs, and the installer
+# installing, upgrading and uninstalling (tests/windows/installer_check.sh).
+# Run after scripts/build.sh: its kt40-render is the Linux side and its
+# kt40-icon cuts the Standalone's icon.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -22,6 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKT40_WERROR=O
     -DKT40_STANDALONE_ICON="$icon" "$@" > /dev/null
 cmake --build "$build"
 (cd "$build" && cpack -G ZIP > /dev/null)
+cmake --build "$build" --target kt40-installer > /dev/null
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -162,6 +165,9 @@ if missing:
     sys.exit('the archive lacks ' + ', '.join(missing))
 print('%s: %d files' % (sys.argv[1].rsplit('/', 1)[1], len(names)))
 PY
+
+# The installer, last: it installs, upgrades and uninstalls in this prefix.
+bash "$root/tests/windows/installer_check.sh" "$wine" "$wineserver" "$build" "$work/contract.wav" || failed=1
 
 [ "$failed" -eq 0 ] && echo "the Windows build passed its checks"
 exit "$failed"

@@ -19,3 +19,9 @@ target_link_libraries(kt40-vst3-contract PRIVATE PkgConfig::KT40_IMAGE_CODECS z)
 # Where stored paths may lead, with Windows' drives and separators.
 add_executable(kt40-file-reference-check ${PROJECT_SOURCE_DIR}/tests/windows/FileReferenceCheck.cpp)
 target_link_libraries(kt40-file-reference-check PRIVATE KT40SharedCode)
+
+# The VST3's user files in %APPDATA%, driven through its editor with Win32 input.
+kt40_add_vst3_host(kt40-vst3-user-files)
+target_sources(kt40-vst3-user-files PRIVATE ${PROJECT_SOURCE_DIR}/tests/windows/Vst3UserFilesHost.cpp)
+target_compile_definitions(kt40-vst3-user-files PRIVATE JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
+target_link_libraries(kt40-vst3-user-files PRIVATE PkgConfig::KT40_IMAGE_CODECS z)

@@ -113,11 +113,15 @@ PY
     && ok "the Start-menu shortcut starts $target" || fail "the Start-menu shortcut points at '$target'"
 
 # The installer's own version resource.
-resource=$(strings -el "$setup" | tr '\n' '|')
-for pair in "CompanyName|Quillon Audio" "ProductName|Quillon KT-40 Compressor" "FileVersion|$version" "ProductVersion|$version"; do
-    [[ "$resource" == *"|$pair|"* ]] || fail "the installer's version resource lacks ${pair/|/ = }"
+# The version resources Explorer shows, on the installer and what it installed.
+for binary in "$setup" "$folder/QuillonKT40Compressor.exe" "$folder/kt40-render.exe" \
+              "$vst3/Contents/x86_64-win/QuillonKT40Compressor.vst3"; do
+    resource=$(strings -el "$binary" | tr '\n' '|')
+    for pair in "CompanyName|Quillon Audio" "ProductName|Quillon KT-40 Compressor" "FileVersion|$version" "ProductVersion|$version"; do
+        [[ "$resource" == *"|$pair|"* ]] || fail "$(basename "$binary")'s version resource lacks ${pair/|/ = }"
+    done
 done
-ok "the installer's version resource: Quillon Audio, Quillon KT-40 Compressor $version"
+ok "the installer, the Standalone, the renderer and the VST3 carry Quillon Audio's version resource for $version"
 # Windows asks for administrator rights before it starts.
 [[ "$(strings "$setup")" == *'level="requireAdministrator"'* ]] && ok "the installer asks for administrator rights" \
     || fail "the installer's manifest does not ask for administrator rights"

@@ -9,7 +9,7 @@
 # check, that nothing imports more than Windows' own DLLs, and the installer
 # installing, upgrading and uninstalling (tests/windows/installer_check.sh).
 # Run after scripts/build.sh: its kt40-render is the Linux side and its
-# kt40-icon cuts the Standalone's icon.
+# kt40-icon cuts the Standalone's icon and the installer's side picture.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -18,10 +18,11 @@ build=$root/build-windows
 linux=$root/build
 
 icon=$linux/install-files/icons/256/quillon-kt40-compressor.png
-[ -f "$icon" ] || cmake --build "$linux" --target kt40-install-files > /dev/null
+sidebar=$linux/install-files/installer-sidebar.bmp
+{ [ -f "$icon" ] && [ -f "$sidebar" ]; } || cmake --build "$linux" --target kt40-install-files > /dev/null
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKT40_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKT40_WINDOWS_DEPS="$deps" \
-    -DKT40_STANDALONE_ICON="$icon" "$@" > /dev/null
+    -DKT40_STANDALONE_ICON="$icon" -DKT40_INSTALLER_SIDEBAR="$sidebar" "$@" > /dev/null
 cmake --build "$build"
 (cd "$build" && cpack -G ZIP > /dev/null)
 cmake --build "$build" --target kt40-installer > /dev/null

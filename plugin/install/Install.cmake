@@ -41,6 +41,16 @@ foreach(size IN ITEMS 48 128 256)
     install(FILES "${icon}" DESTINATION "share/icons/hicolor/${size}x${size}/apps")
 endforeach()
 
+# The Windows installer's side picture (scripts/windows.sh passes it on); not installed here.
+set(sidebar "${kt40_generated}/installer-sidebar.bmp")
+add_custom_command(OUTPUT "${sidebar}"
+    COMMAND kt40-icon "${PROJECT_SOURCE_DIR}/resources/artwork" sidebar "${sidebar}"
+    DEPENDS kt40-icon
+            "${PROJECT_SOURCE_DIR}/resources/artwork/panelBackground.png"
+            "${PROJECT_SOURCE_DIR}/resources/artwork/thresholdKnobStrip.png"
+    VERBATIM)
+list(APPEND kt40_made_files "${sidebar}")
+
 string(TOUPPER "${KT40_PRODUCT_FILE_NAME}" KT40_PRODUCT_FILE_NAME_UPPER)
 configure_file("${PROJECT_SOURCE_DIR}/tools/render/kt40-render.1.in" "${kt40_generated}/plain/kt40-render.1" @ONLY)
 configure_file("${kt40_install_here}/standalone.1.in" "${kt40_generated}/plain/${KT40_PRODUCT_FILE_NAME}.1" @ONLY)

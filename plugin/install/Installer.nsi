@@ -4,7 +4,7 @@
 ; makensis on it with the defines below and the file lists it writes.
 ;
 ;   PRODUCT_NAME COMPANY VERSION PRODUCT_KEY FOLDER_NAME STANDALONE WEBSITE
-;   LICENCE FILES UNFILES UNDIRS OUTFILE, and ICON when there is one
+;   LICENCE FILES UNFILES UNDIRS OUTFILE, and ICON and SIDEBAR when there are
 
 Unicode true
 Target amd64-unicode
@@ -35,6 +35,9 @@ ShowUninstDetails hide
 !ifdef ICON
     !define MUI_ICON "${ICON}"
     !define MUI_UNICON "${ICON}"
+!endif
+!ifdef SIDEBAR
+    !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDEBAR}"
 !endif
 !define MUI_ABORTWARNING
 

@@ -1,7 +1,7 @@
 # Makes the Windows installer from a folder laid out as the ZIP archive is
 # (plugin/install/WindowsInstall.cmake): VST3/<bundle> goes to the shared VST3
 # folder, everything else to the installation folder.
-#   cmake -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DVERSION=1.3.0 [-DICON=<icon.ico>]
+#   cmake -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DVERSION=1.3.0 [-DICON=<icon.ico>] [-DSIDEBAR=<picture.bmp>]
 #         -DMAKENSIS=<makensis> -DWORK=<folder> -P MakeInstaller.cmake
 # Identity values (PRODUCT_NAME, COMPANY, ...) come in the same way.
 foreach(name IN ITEMS STAGE OUTFILE VERSION MAKENSIS WORK PRODUCT_NAME COMPANY PRODUCT_KEY
@@ -71,12 +71,15 @@ string(REPLACE "\r\n" "\n" licence "${licence}")
 string(REPLACE "\n" "\r\n" licence "${licence}")
 file(WRITE "${WORK}/licence.txt" "${licence}")
 
-set(icon_define "")
+set(picture_defines "")
 if(ICON)
-    set(icon_define "-DICON=${ICON}")
+    list(APPEND picture_defines "-DICON=${ICON}")
+endif()
+if(SIDEBAR)
+    list(APPEND picture_defines "-DSIDEBAR=${SIDEBAR}")
 endif()
 execute_process(
-    COMMAND "${MAKENSIS}" -V2 -NOCD ${icon_define}
+    COMMAND "${MAKENSIS}" -V2 -NOCD ${picture_defines}
         "-DPRODUCT_NAME=${PRODUCT_NAME}" "-DCOMPANY=${COMPANY}" "-DVERSION=${VERSION}"
         "-DPRODUCT_KEY=${PRODUCT_KEY}" "-DFOLDER_NAME=${FOLDER_NAME}" "-DSTANDALONE=${STANDALONE}"
         "-DWEBSITE=${WEBSITE}" "-DLICENCE=${WORK}/licence.txt"

@@ -1,5 +1,7 @@
 // kt40-icon: the Standalone's desktop icon, cut from the panel's own artwork:
 // the threshold knob at three quarters on its patch of panel, in a rounded square.
+// With "sidebar" for the size: the Windows installer's side picture, a strip of
+// the panel around that knob, as the 24-bit BMP the installer takes.
 
 #include "product/ui/PanelLayout.h"
 
@@ -36,13 +38,73 @@ namespace
 
         return full.rescaled (size, size, juce::Graphics::highResamplingQuality);
     }
+
+    juce::Image drawSidebar (const juce::Image& panel, const juce::Image& knobStrip)
+    {
+        constexpr int width = 164, height = 314;
+        const auto knob = PanelLayout::thresholdKnob.toRect();
+        const auto frameHeight = knobStrip.getHeight() / PanelLayout::knobFrames;
+        const auto frame = PanelLayout::knobFrames * 3 / 4;
+        // Below the logo, whose lettering a strip this narrow would cut.
+        constexpr int top = 100;
+        const auto stripHeight = PanelLayout::height - top;
+        const auto stripWidth = stripHeight * width / height;
+        const auto left = knob.getCentreX() - stripWidth / 2;
+
+        juce::Image strip (juce::Image::RGB, stripWidth, stripHeight, true);
+        {
+            juce::Graphics g (strip);
+            g.drawImageAt (panel, -left, -top);
+            g.drawImage (knobStrip, knob.getX() - left, knob.getY() - top, knob.getWidth(), frameHeight,
+                         0, frame * frameHeight, knobStrip.getWidth(), frameHeight);
+        }
+        return strip.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    }
+
+    /** Uncompressed, bottom-up rows padded to four bytes. */
+    juce::MemoryBlock toBmp (const juce::Image& image)
+    {
+        const auto rowBytes = (image.getWidth() * 3 + 3) & ~3;
+        const auto pixelBytes = rowBytes * image.getHeight();
+        juce::MemoryOutputStream out;
+        out.writeByte ('B');
+        out.writeByte ('M');
+        out.writeInt (54 + pixelBytes);
+        out.writeInt (0);
+        out.writeInt (54);
+        out.writeInt (40);
+        out.writeInt (image.getWidth());
+        out.writeInt (image.getHeight());
+        out.writeShort (1);
+        out.writeShort (24);
+        out.writeInt (0);
+        out.writeInt (pixelBytes);
+        out.writeInt (2835); // 72 dpi
+        out.writeInt (2835);
+        out.writeInt (0);
+        out.writeInt (0);
+        for (int y = image.getHeight(); --y >= 0;)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                out.writeByte ((char) c.getBlue());
+                out.writeByte ((char) c.getGreen());
+                out.writeByte ((char) c.getRed());
+            }
+            for (int pad = image.getWidth() * 3; pad < rowBytes; ++pad)
+                out.writeByte (0);
+        }
+        return out.getMemoryBlock();
+    }
 }
 
 int main (int argc, char* argv[])
 {
     if (argc != 4)
     {
-        std::fprintf (stderr, "usage: kt40-icon ARTWORK_FOLDER SIZE OUTPUT.png\n");
+        std::fprintf (stderr, "usage: kt40-icon ARTWORK_FOLDER SIZE OUTPUT.png\n"
+                              "       kt40-icon ARTWORK_FOLDER sidebar OUTPUT.bmp\n");
         return 2;
     }
 
@@ -55,6 +117,14 @@ int main (int argc, char* argv[])
     const auto knobStrip = juce::ImageFileFormat::loadFrom (artwork.getChildFile ("thresholdKnobStrip.png"));
     if (! panel.isValid() || ! knobStrip.isValid())
         return fail ("cannot read the artwork in '" + juce::String (argv[1]) + "'");
+
+    if (juce::String (argv[2]) == "sidebar")
+    {
+        const auto bmp = toBmp (drawSidebar (panel, knobStrip));
+        if (! output.replaceWithData (bmp.getData(), bmp.getSize()))
+            return fail ("cannot write '" + output.getFullPathName() + "'");
+        return 0;
+    }
 
     if (size < 16 || size > 1024)
         return fail ("the size must be 16 to 1024 pixels");

@@ -11,6 +11,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KT40_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KT40_MAKER_WEBSITE}")
+# A cross build is packaged for the machine it runs on (arm64 from aarch64-linux-gnu).
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE kt40_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+    if(failed OR NOT kt40_deb_arch)
+        message(FATAL_ERROR "dpkg-architecture does not know ${CMAKE_LIBRARY_ARCHITECTURE} (apt-get install dpkg-dev)")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${kt40_deb_arch}")
+endif()
 # Dependencies from the binaries (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "product/ui/PanelLayout.h"
+#include "tests/hosts/vst3/Vst3Contract.h"
 
 #include <windows.h>
 
@@ -39,25 +40,9 @@ namespace
         return juce::File (juce::String (appData)).getChildFile ("Quillon Audio").getChildFile ("KT40Compressor");
     }
 
-    /** The plug-in's document in the state the host saves. */
-    std::unique_ptr<juce::XmlElement> savedDocument (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
-        const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        juce::MemoryBlock component;
-
-        if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
-            || component.getSize() <= 9)
-            return {};
-
-        return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
-                                                       (int) component.getSize() - 9));
-    }
-
     juce::String shownName (juce::AudioPluginInstance& plugin)
     {
-        const auto document = savedDocument (plugin);
+        const auto document = getVst3SavedDocument (plugin);
         return document != nullptr ? document->getStringAttribute ("preset") : "(no state)";
     }
 
@@ -244,7 +229,7 @@ namespace
             if (wanted.contains (name))
             {
                 const auto file = juce::parseXML (findUserPreset (presets, name));
-                const auto state = savedDocument (plugin);
+                const auto state = getVst3SavedDocument (plugin);
                 const auto wrong = file != nullptr && state != nullptr ? differences (*file, *state) : juce::StringArray ("unreadable");
                 check (wrong.isEmpty(), "the user preset '" + name + "' loads with its file's values", wrong.joinIntoString (", "));
             }
@@ -271,7 +256,7 @@ namespace
         check (answer.answered && target.existsAsFile(), "the preset saved under a bare name lands in %APPDATA%\\Quillon Audio\\KT40Compressor\\Presets",
                target.getFullPathName());
         const auto savedFile = juce::parseXML (target);
-        const auto state = savedDocument (plugin);
+        const auto state = getVst3SavedDocument (plugin);
         check (savedFile != nullptr && savedFile->hasTagName ("PluginState") && state != nullptr && differences (*state, *savedFile).isEmpty(),
                "the saved file parses as the plug-in's state, the host's values in it");
         check (shownName (plugin) == savedName, "the host's state takes the saved preset's name", shownName (plugin));

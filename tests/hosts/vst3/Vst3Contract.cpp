@@ -8,6 +8,21 @@
 #include <iterator>
 #include <vector>
 
+std::unique_ptr<juce::XmlElement> getVst3SavedDocument (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock component;
+
+    if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
+        || component.getSize() <= 9)
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                                   (int) component.getSize() - 9));
+}
+
 namespace
 {
     // The same settings as the renderer's in vst3_contract_test.sh:
@@ -378,22 +393,6 @@ namespace
         check (output.getMagnitude (0, latency + length) > 0.1f, "the render is not silent");
     }
 
-    /** The plug-in's document in the host's saved state: what the plug-in itself holds. */
-    std::unique_ptr<juce::XmlElement> savedDocument (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
-        const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        juce::MemoryBlock component;
-
-        if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
-            || component.getSize() <= 9)
-            return {};
-
-        return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
-                                                       (int) component.getSize() - 9));
-    }
-
     /** The program list: Init and the factory presets, each loaded as the editor
         loads it, from anywhere (the same one again too, once a value has moved),
         and a saved state brings back the program it was saved at. The values are
@@ -442,7 +441,7 @@ namespace
             plugin.setCurrentProgram (index);
             processAndPump();
 
-            const auto document = savedDocument (plugin);
+            const auto document = getVst3SavedDocument (plugin);
             check (document != nullptr, "the host saves the plug-in's state");
             if (document == nullptr)
                 break;
@@ -469,7 +468,7 @@ namespace
         processAndPump();
         plugin.setStateInformation (saved.getData(), (int) saved.getSize());
         processAndPump();
-        const auto restored = savedDocument (plugin);
+        const auto restored = getVst3SavedDocument (plugin);
         check (getVst3ProgramName (plugin) == "Saturated Compression" && restored != nullptr
                    && restored->getStringAttribute ("thresh") == "0.7599999904632568",
                "a state saved at a program brings that program back", getVst3ProgramName (plugin));

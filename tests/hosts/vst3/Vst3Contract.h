@@ -11,3 +11,7 @@ int runVst3ContractChecks (const juce::String& bundle, const juce::File& rendere
 /** The name of the program the host shows as current; empty while the
     plug-in's state is none of its programs. */
 juce::String getVst3ProgramName (juce::AudioPluginInstance&);
+
+/** The plug-in's document in the host's saved state (JUCE's VST3 wrapper keeps
+    it in the IComponent chunk): what the plug-in itself holds. */
+std::unique_ptr<juce::XmlElement> getVst3SavedDocument (juce::AudioPluginInstance&);

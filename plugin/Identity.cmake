@@ -6,6 +6,11 @@ set(KT40_COMPANY_NAME      "Quillon Audio")
 set(KT40_MANUFACTURER_CODE "Quil")
 set(KT40_PLUGIN_CODE       "Kvtr")
 set(KT40_VERSION           "1.3.0")
+# Its parts, for version resources and codes.
+string(REPLACE "." ";" KT40_VERSION_PARTS "${KT40_VERSION}")
+list(GET KT40_VERSION_PARTS 0 KT40_VERSION_MAJOR)
+list(GET KT40_VERSION_PARTS 1 KT40_VERSION_MINOR)
+list(GET KT40_VERSION_PARTS 2 KT40_VERSION_PATCH)
 set(KT40_BUNDLE_ID         "com.QuillonAudio.QuillonKT40Compressor")
 # The logo on the panel links here.
 set(KT40_MAKER_WEBSITE     "https://quillonaudio.com")

@@ -144,13 +144,9 @@ fi
 
 # 4. The user's files, with the VST3 as installed; they must survive the uninstall.
 installed_dll='C:\Program Files\Common Files\VST3\QuillonKT40Compressor.vst3\Contents\x86_64-win\QuillonKT40Compressor.vst3'
-if [ -f "$here/user_files_check.sh" ]; then
-    bash "$here/user_files_check.sh" "$wine" "$build" "$installed_dll" || fail "the user's files"
-fi
-mkdir -p "$user_files/Presets"
-[ -n "$(ls -A "$user_files/Presets")" ] || printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<PluginState preset="Mine" thresh="0.5"/>\r\n' \
-    > "$user_files/Presets/Mine.kt40comp"
-(cd "$user_files" && find . -type f -exec sha256sum {} + | sort) > "$earlier/user-files.txt"
+bash "$here/user_files_check.sh" "$wine" "$build" "$installed_dll" || fail "the user's files"
+(cd "$user_files" 2> /dev/null && find . -type f -exec sha256sum {} + | sort) > "$earlier/user-files.txt"
+[ -s "$earlier/user-files.txt" ] || fail "no user files in $user_files for the uninstall to keep"
 
 # 5. A silent uninstall: nothing installed stays, the user's files all do.
 run "$folder/Uninstall.exe" /S || fail "the silent uninstall ended with $?"

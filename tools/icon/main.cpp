@@ -17,11 +17,21 @@ namespace
         return 1;
     }
 
-    juce::Image drawIcon (const juce::Image& panel, const juce::Image& knobStrip, int size)
+    /** The panel with the threshold knob at three quarters, its point `origin` at the top left of g. */
+    void drawPanelWithKnob (juce::Graphics& g, const juce::Image& panel, const juce::Image& knobStrip,
+                            juce::Point<int> origin)
     {
         const auto knob = PanelLayout::thresholdKnob.toRect();
         const auto frameHeight = knobStrip.getHeight() / PanelLayout::knobFrames;
         const auto frame = PanelLayout::knobFrames * 3 / 4;
+        g.drawImageAt (panel, -origin.x, -origin.y);
+        g.drawImage (knobStrip, knob.getX() - origin.x, knob.getY() - origin.y, knob.getWidth(), frameHeight,
+                     0, frame * frameHeight, knobStrip.getWidth(), frameHeight);
+    }
+
+    juce::Image drawIcon (const juce::Image& panel, const juce::Image& knobStrip, int size)
+    {
+        const auto knob = PanelLayout::thresholdKnob.toRect();
         // The knob's ring and a margin of panel around it.
         const auto area = juce::Rectangle<int> (knob.getWidth(), knob.getWidth()).withCentre (knob.getCentre());
 
@@ -31,9 +41,7 @@ namespace
             juce::Path rounded;
             rounded.addRoundedRectangle (full.getBounds().toFloat(), (float) area.getWidth() * 0.16f);
             g.reduceClipRegion (rounded);
-            g.drawImageAt (panel, -area.getX(), -area.getY());
-            g.drawImage (knobStrip, knob.getX() - area.getX(), knob.getY() - area.getY(), knob.getWidth(), frameHeight,
-                         0, frame * frameHeight, knobStrip.getWidth(), frameHeight);
+            drawPanelWithKnob (g, panel, knobStrip, area.getPosition());
         }
 
         return full.rescaled (size, size, juce::Graphics::highResamplingQuality);
@@ -43,8 +51,6 @@ namespace
     {
         constexpr int width = 164, height = 314;
         const auto knob = PanelLayout::thresholdKnob.toRect();
-        const auto frameHeight = knobStrip.getHeight() / PanelLayout::knobFrames;
-        const auto frame = PanelLayout::knobFrames * 3 / 4;
         // Below the logo, whose lettering a strip this narrow would cut.
         constexpr int top = 100;
         const auto stripHeight = PanelLayout::height - top;
@@ -54,9 +60,7 @@ namespace
         juce::Image strip (juce::Image::RGB, stripWidth, stripHeight, true);
         {
             juce::Graphics g (strip);
-            g.drawImageAt (panel, -left, -top);
-            g.drawImage (knobStrip, knob.getX() - left, knob.getY() - top, knob.getWidth(), frameHeight,
-                         0, frame * frameHeight, knobStrip.getWidth(), frameHeight);
+            drawPanelWithKnob (g, panel, knobStrip, { left, top });
         }
         return strip.rescaled (width, height, juce::Graphics::highResamplingQuality);
     }
